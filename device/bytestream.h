@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtGlobal>
+#include <QString>
+
+// A full-duplex byte stream the link runs over: a serial port, or an in-memory peer in tests.
+// Every call is made on the one thread that owns the stream.
+class ByteStream
+{
+public:
+    virtual ~ByteStream() = default;
+
+    virtual qint64 bytesAvailable() = 0;
+    // Blocks the calling thread until data is readable or msecs pass; never spins.
+    virtual bool waitForReadyRead(int msecs) = 0;
+    virtual qint64 read(char* data, qint64 maxSize) = 0;
+    // Writes everything or fails; returns the count written, -1 on error.
+    virtual qint64 write(const char* data, qint64 size) = 0;
+    virtual bool flush() = 0;
+    virtual bool setBaudRate(qint32 baud) = 0;
+    virtual QString errorString() const = 0;
+};

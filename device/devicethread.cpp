@@ -1,0 +1,12 @@
+#include "devicethread.h"
+
+QThreadPool* deviceThreadPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return pool;
+}

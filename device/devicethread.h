@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+// The one thread on which the serial port is opened, used and closed, and on which every
+// call into the camera runs. A pool of exactly one thread that never expires: tasks run one
+// after the other in the order they were started, and the port's notifiers, created on that
+// thread when it opens the port, never see another thread.
+QThreadPool* deviceThreadPool();
+
+template <typename Function, typename... Args>
+auto runOnDevice(Function&& function, Args&&... args)
+{
+    return QtConcurrent::run(deviceThreadPool(), std::forward<Function>(function), std::forward<Args>(args)...);
+}
+
+// Runs function on the device thread and waits for its result; for callers without an event
+// loop of their own to keep alive (the command-line client, tests, shutdown).
+template <typename Function, typename... Args>
+auto callOnDevice(Function&& function, Args&&... args)
+{
+    auto future = runOnDevice(std::forward<Function>(function), std::forward<Args>(args)...);
+    future.waitForFinished();
+    return future.result();
+}

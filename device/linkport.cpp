@@ -1,0 +1,186 @@
+#include "linkport.h"
+
+#include "serialstream.h"
+
+#include <QThread>
+
+namespace {
+constexpr qsizetype ChunkSize = 64 * 1024;
+}
+
+LinkPort::LinkPort(QueryMode mode)
+    : m_queryMode(mode)
+{
+}
+
+LinkPort::~LinkPort()
+{
+    // A port still open at exit is dropped here; the owner thread should have closed it.
+    m_serial = nullptr;
+    m_stream.reset();
+}
+
+void LinkPort::setPortName(const QString& name)
+{
+    m_portName = name;
+}
+
+bool LinkPort::onOwnerThread(const char* operation) const
+{
+    if (!m_stream || m_owner == QThread::currentThread())
+        return true;
+    qWarning("LinkPort::%s called from a thread that does not own the port", operation);
+    return false;
+}
+
+bool LinkPort::open(QIODevice::OpenMode mode)
+{
+    if (m_stream) {
+        m_lastError = QStringLiteral("The port is already open");
+        return false;
+    }
+    auto serial = std::make_unique<SerialStream>(m_portName);
+    if (!serial->open(mode)) {
+        m_lastError = serial->errorString();
+        return false;
+    }
+    m_serial = serial.get();
+    return open(std::unique_ptr<ByteStream>(std::move(serial)));
+}
+
+bool LinkPort::open(std::unique_ptr<ByteStream> stream)
+{
+    if (m_stream || !stream) {
+        m_lastError = QStringLiteral("The port is already open");
+        return false;
+    }
+    m_stream = std::move(stream);
+    m_owner = QThread::currentThread();
+    m_rx.clear();
+    m_rxPos = 0;
+    m_baudRate = 0;
+    m_lastError.clear();
+    m_interrupted.store(false);
+    return true;
+}
+
+void LinkPort::close()
+{
+    if (!m_stream || !onOwnerThread("close"))
+        return;
+    m_serial = nullptr;
+    m_stream.reset();
+    m_owner = nullptr;
+    m_rx.clear();
+    m_rxPos = 0;
+}
+
+QString LinkPort::errorString() const
+{
+    if (m_stream)
+        return m_stream->errorString();
+    return m_lastError;
+}
+
+bool LinkPort::setDataBits(QSerialPort::DataBits bits)
+{
+    if (!m_stream || !onOwnerThread("setDataBits"))
+        return false;
+    return !m_serial || m_serial->port().setDataBits(bits);
+}
+
+bool LinkPort::setFlowControl(QSerialPort::FlowControl flow)
+{
+    if (!m_stream || !onOwnerThread("setFlowControl"))
+        return false;
+    return !m_serial || m_serial->port().setFlowControl(flow);
+}
+
+bool LinkPort::setParity(QSerialPort::Parity parity)
+{
+    if (!m_stream || !onOwnerThread("setParity"))
+        return false;
+    return !m_serial || m_serial->port().setParity(parity);
+}
+
+bool LinkPort::setStopBits(QSerialPort::StopBits bits)
+{
+    if (!m_stream || !onOwnerThread("setStopBits"))
+        return false;
+    return !m_serial || m_serial->port().setStopBits(bits);
+}
+
+bool LinkPort::setDtr(bool on)
+{
+    if (!m_stream || !onOwnerThread("setDtr"))
+        return false;
+    return !m_serial || m_serial->port().setDataTerminalReady(on);
+}
+
+bool LinkPort::setRts(bool on)
+{
+    if (!m_stream || !onOwnerThread("setRts"))
+        return false;
+    return !m_serial || m_serial->port().setRequestToSend(on);
+}
+
+bool LinkPort::setBaudRate(qint32 baud)
+{
+    if (!m_stream || !onOwnerThread("setBaudRate"))
+        return false;
+    if (!m_stream->setBaudRate(baud))
+        return false;
+    m_baudRate = baud;
+    return true;
+}
+
+bool LinkPort::fill(int waitMsecs)
+{
+    if (m_stream->bytesAvailable() <= 0 && !m_stream->waitForReadyRead(waitMsecs))
+        return false;
+    const qint64 ready = m_stream->bytesAvailable();
+    if (ready <= 0)
+        return false;
+    m_rx.resize(qMin<qint64>(ready, ChunkSize));
+    m_rxPos = 0;
+    const qint64 got = m_stream->read(m_rx.data(), m_rx.size());
+    m_rx.resize(qMax<qint64>(got, 0));
+    return !m_rx.isEmpty();
+}
+
+qint64 LinkPort::available(int waitMsecs)
+{
+    if (m_rxPos < m_rx.size())
+        return m_rx.size() - m_rxPos;
+    if (!m_stream || interrupted() || !onOwnerThread("available"))
+        return 0;
+    return fill(waitMsecs) ? m_rx.size() : 0;
+}
+
+int LinkPort::read()
+{
+    if (m_rxPos >= m_rx.size() && available(0) <= 0)
+        return -1;
+    return static_cast<unsigned char>(m_rx[m_rxPos++]);
+}
+
+int LinkPort::peek()
+{
+    if (m_rxPos >= m_rx.size() && available(0) <= 0)
+        return -1;
+    return static_cast<unsigned char>(m_rx[m_rxPos]);
+}
+
+qint64 LinkPort::write(const char* data, qint64 size)
+{
+    if (!m_stream || interrupted() || !onOwnerThread("write"))
+        return -1;
+    return m_stream->write(data, size);
+}
+
+bool LinkPort::flush()
+{
+    if (!m_stream || !onOwnerThread("flush"))
+        return false;
+    return m_stream->flush();
+}

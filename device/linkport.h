@@ -1,0 +1,82 @@
+#pragma once
+
+#include "bytestream.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QSerialPort>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class QThread;
+class SerialStream;
+
+// The program's one serial port object. It opens either a named serial port (over
+// QSerialPort) or a stream handed to it (in-memory peers in tests). The thread that opens
+// it owns it: every later call must come from that thread, and a call from any other
+// thread fails with a warning instead of racing the port's notifiers. interrupt() is the
+// one call that any thread may make.
+class LinkPort
+{
+public:
+    enum QueryMode { Polling, EventDriven };
+
+    explicit LinkPort(QueryMode mode = EventDriven);
+    ~LinkPort();
+    LinkPort(const LinkPort&) = delete;
+    LinkPort& operator=(const LinkPort&) = delete;
+
+    void setPortName(const QString& name);
+    QString portName() const { return m_portName; }
+    void setQueryMode(QueryMode mode) { m_queryMode = mode; }
+    QueryMode queryMode() const { return m_queryMode; }
+
+    bool open(QIODevice::OpenMode mode);
+    bool open(std::unique_ptr<ByteStream> stream);
+    bool isOpen() const { return m_stream != nullptr; }
+    void close();
+    QString errorString() const;
+
+    // Line settings; they only apply to a serial port and succeed trivially otherwise.
+    bool setDataBits(QSerialPort::DataBits bits);
+    bool setFlowControl(QSerialPort::FlowControl flow);
+    bool setParity(QSerialPort::Parity parity);
+    bool setStopBits(QSerialPort::StopBits bits);
+    void setTimeout(long msecs) { m_timeout = msecs; }
+    bool setDtr(bool on);
+    bool setRts(bool on);
+    bool setBaudRate(qint32 baud);
+    qint32 baudRate() const { return m_baudRate; }
+
+    // Byte level, for the link.
+    // Bytes ready to read; when none, waits up to waitMsecs for some.
+    qint64 available(int waitMsecs);
+    int read();
+    int peek();
+    qint64 write(const char* data, qint64 size);
+    bool flush();
+
+    // Makes reads report nothing until the port is opened again, so that a call still
+    // running on the device thread ends at once. Safe from any thread.
+    void interrupt() { m_interrupted.store(true); }
+    bool interrupted() const { return m_interrupted.load(std::memory_order_relaxed); }
+
+private:
+    bool onOwnerThread(const char* operation) const;
+    bool fill(int waitMsecs);
+
+    QString m_portName;
+    QueryMode m_queryMode;
+    long m_timeout = -1;
+    qint32 m_baudRate = 0;
+    std::unique_ptr<ByteStream> m_stream;
+    SerialStream* m_serial = nullptr;
+    QThread* m_owner = nullptr;
+    QString m_lastError;
+    // Bytes taken from the stream in bulk and handed out one at a time.
+    QByteArray m_rx;
+    qsizetype m_rxPos = 0;
+    std::atomic<bool> m_interrupted{false};
+};

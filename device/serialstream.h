@@ -1,0 +1,28 @@
+#pragma once
+
+#include "bytestream.h"
+
+#include <QSerialPort>
+
+// ByteStream over a QSerialPort. Created, used and destroyed on one thread: the port's
+// notifiers belong to the thread that creates it.
+class SerialStream final : public ByteStream
+{
+public:
+    explicit SerialStream(const QString& portName);
+    ~SerialStream() override;
+
+    bool open(QIODevice::OpenMode mode);
+    QSerialPort& port() { return m_port; }
+
+    qint64 bytesAvailable() override;
+    bool waitForReadyRead(int msecs) override;
+    qint64 read(char* data, qint64 maxSize) override;
+    qint64 write(const char* data, qint64 size) override;
+    bool flush() override;
+    bool setBaudRate(qint32 baud) override;
+    QString errorString() const override;
+
+private:
+    QSerialPort m_port;
+};

@@ -1,0 +1,103 @@
+#include "tarlink4.h"
+
+#include "globals.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QWaitCondition>
+
+#include <climits>
+#include <cstring>
+
+namespace {
+// How long available() waits for new data when none is there.
+constexpr int AvailableWaitMsecs = 1;
+}
+
+void Tarlink4::Sleep::msleep(unsigned long msecs)
+{
+    QMutex mutex;
+    QWaitCondition never;
+    QMutexLocker lock(&mutex);
+    never.wait(&mutex, msecs);
+}
+
+Tarlink4::Tarlink4()
+    : Tarlink4(0)
+{
+}
+
+Tarlink4::Tarlink4(int port)
+    : _port(port)
+{
+    _timer.start();
+}
+
+void Tarlink4::begin(unsigned long baud)
+{
+    Sleep::msleep(1);
+    Tarlink.setBaudRate(qint32(baud));
+    Sleep::msleep(1);
+}
+
+void Tarlink4::end()
+{
+    Sleep::msleep(1);
+    Tarlink.flush();
+    Sleep::msleep(1);
+}
+
+int Tarlink4::read()
+{
+    return Tarlink.read();
+}
+
+size_t Tarlink4::write(uint8_t c)
+{
+    const char byte = char(c);
+    return Tarlink.write(&byte, 1) == 1 ? 1 : 0;
+}
+
+size_t Tarlink4::write(const char* str)
+{
+    const qint64 n = qint64(std::strlen(str));
+    const qint64 written = Tarlink.write(str, n);
+    return written > 0 ? size_t(written) : 0;
+}
+
+size_t Tarlink4::write(const uint8_t* buffer, size_t size)
+{
+    const qint64 written = Tarlink.write(reinterpret_cast<const char*>(buffer), qint64(size));
+    return written > 0 ? size_t(written) : 0;
+}
+
+int Tarlink4::available()
+{
+    const qint64 n = Tarlink.available(AvailableWaitMsecs);
+    return n > 0 ? int(qMin<qint64>(n, INT_MAX)) : 0;
+}
+
+void Tarlink4::flush()
+{
+    Tarlink.flush();
+}
+
+int Tarlink4::peek()
+{
+    return Tarlink.peek();
+}
+
+void Tarlink4::delayMilliseconds(unsigned long ms)
+{
+    Sleep::msleep(ms);
+}
+
+unsigned long Tarlink4::milliseconds()
+{
+    return static_cast<uint32_t>(_timer.elapsed());
+}
+
+bool Tarlink4::interrupted() const
+{
+    return Tarlink.interrupted();
+}

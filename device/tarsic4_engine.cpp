@@ -1,0 +1,276 @@
+// The protocol engine: deadlines, line framing, acknowledgements, error reports and the
+// command exchanges every operation is built on.
+#include "tarsic4.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct ErrorSum
+{
+    int sum;
+    int code;
+};
+
+// The camera's error reports are told apart by the sum of their characters.
+constexpr ErrorSum ErrorSums[] = {
+    {2237, ERROR_CAMERA_PARALLEL_BUS}, {2534, ERROR_CAMERA_SERIAL_BUS},
+    {1456, ERROR_DISK_IO},             {2368, ERROR_DISK_CORRUPTED},
+    {2609, ERROR_DISK_UNSUPPORTED},    {1872, ERROR_DISK_NOT_DETECTED},
+    {1679, ERROR_DISK_FULL},           {1707, ERROR_DIRECTORY_FULL},
+    {1910, ERROR_BAD_TARGET_NAME},     {2219, ERROR_BAD_INTERMEDIATE_NAME},
+    {2228, ERROR_ACCESS_DENIED},       {2226, ERROR_MODIFY_DENIED},
+    {1730, ERROR_NOT_FOUND},           {2148, ERROR_ALREADY_EXISTS},
+    {2263, ERROR_ALREADY_EXISTS},      {2464, ERROR_DIRECTORY_LINK_MISSING},
+    {2168, ERROR_DIRECTORY_NOT_EMPTY}, {1706, ERROR_NOT_A_DIRECTORY},
+    {1141, ERROR_NOT_A_FILE},
+};
+
+constexpr int IdleAttempts = 4;
+constexpr unsigned long IdleTimeout = 750;
+
+} // namespace
+
+Tarsic4::Tarsic4()
+    : _state(DEACTIVATED)
+{
+}
+
+Tarsic4::Tarsic4(int port)
+    : _state(DEACTIVATED), _com(port)
+{
+}
+
+int Tarsic4::_formatCommand(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int length = std::vsnprintf(_cmdBuffer, sizeof _cmdBuffer, format, args);
+    va_end(args);
+    if (length < 0 || length >= int(sizeof _cmdBuffer))
+        return ERROR_COMMAND_OVERFLOW;
+    return SUCCESS;
+}
+
+void Tarsic4::_setReadTimeout(unsigned long timeout)
+{
+    _timeout = uint32_t(timeout);
+    _milliseconds = uint32_t(_com.milliseconds());
+}
+
+int Tarsic4::_readWithTimeout()
+{
+    for (;;) {
+        if (uint32_t(uint32_t(_com.milliseconds()) - _milliseconds) >= _timeout || _com.interrupted())
+            throw Abort{ERROR_NOT_RESPONDING};
+        if (_com.available())
+            break;
+    }
+    return _com.read();
+}
+
+void Tarsic4::_readText()
+{
+    std::memset(_resBuffer, 0, sizeof _resBuffer);
+    size_t length = 0;
+    for (;;) {
+        const char c = char(_readWithTimeout());
+        if (c == '\r')
+            return;
+        _resBuffer[length++] = c;
+        switch (length) {
+        case 1:
+            if (c == ':')
+                return; // the prompt has no line end
+            break;
+        case 2:
+            if (std::memcmp(_resBuffer, "F ", 2) == 0)
+                return; // a binary bitmap follows
+            break;
+        case 4:
+            if (_state == ACTIVATED && (_version == VERSION_100 || _version == VERSION_101)
+                && std::memcmp(_resBuffer, "DAT:", 4) == 0)
+                return; // binary frame data follows
+            break;
+        case 5:
+            if (_state == ACTIVATED && (_version == VERSION_102 || _version == VERSION_103)
+                && std::memcmp(_resBuffer, "DAT: ", 5) == 0)
+                return;
+            break;
+        case sizeof _resBuffer:
+            throw Abort{ERROR_RESPONSE_OVERFLOW};
+        default:
+            break;
+        }
+    }
+}
+
+void Tarsic4::_waitForString(const char* string)
+{
+    std::memset(_resBuffer, 0, sizeof _resBuffer);
+    const size_t length = std::strlen(string);
+    if (length == 0 || length >= sizeof _resBuffer)
+        return;
+    for (;;) {
+        std::memmove(_resBuffer, _resBuffer + 1, length - 1);
+        _resBuffer[length - 1] = char(_readWithTimeout());
+        if (std::memcmp(_resBuffer, string, length) == 0)
+            return;
+    }
+}
+
+int Tarsic4::_startsWithString(const char* string)
+{
+    return std::strncmp(_resBuffer, string, std::strlen(string)) == 0 ? 1 : 0;
+}
+
+void Tarsic4::_readBinary(uint8_t* buffer, size_t size, unsigned long packetSize, unsigned long packetOffset)
+{
+    for (unsigned long k = 0; k < packetSize; ++k) {
+        const uint8_t byte = uint8_t(_readWithTimeout());
+        if (buffer && k >= packetOffset && k - packetOffset < size)
+            buffer[k - packetOffset] = byte;
+    }
+}
+
+int Tarsic4::_errorCode(const char* line)
+{
+    int sum = 0;
+    for (const char* p = line; *p; ++p)
+        sum += static_cast<unsigned char>(*p);
+    for (const ErrorSum& entry : ErrorSums) {
+        if (entry.sum == sum)
+            return entry.code;
+    }
+    return ERROR_UNEXPECTED_RESPONSE;
+}
+
+void Tarsic4::_handleError()
+{
+    if (!_startsWithString("ERR"))
+        return;
+    const int code = _errorCode(_resBuffer);
+    _readText();
+    throw Abort{_resBuffer[0] == ':' ? code : ERROR_UNEXPECTED_RESPONSE};
+}
+
+void Tarsic4::_receiveData()
+{
+    do {
+        _readText();
+    } while (_startsWithString("MSG"));
+    _handleError();
+}
+
+void Tarsic4::_waitForIdle()
+{
+    _receiveData();
+    if (_resBuffer[0] != ':')
+        throw Abort{ERROR_UNEXPECTED_RESPONSE};
+}
+
+void Tarsic4::_waitForResponce()
+{
+    _readText();
+    if (std::strcmp(_resBuffer, "NCK") == 0) {
+        _readText();
+        throw Abort{_resBuffer[0] == ':' ? ERROR_COMMAND_REJECTED : ERROR_UNEXPECTED_RESPONSE};
+    }
+    if (std::strcmp(_resBuffer, "ACK") != 0)
+        throw Abort{ERROR_UNEXPECTED_RESPONSE};
+}
+
+int Tarsic4::idleCamera()
+{
+    if (_state != ACTIVATED)
+        return ERROR_NOT_ACTIVATED;
+    char expected[24];
+    const int length = std::snprintf(expected, sizeof expected, ":ACK\rTarsic4 v%d.%02d\r:",
+                                      int(_version) / 100, int(_version) % 100);
+    if (length < 0 || length >= int(sizeof expected))
+        return ERROR_COMMAND_OVERFLOW;
+    int last = ERROR_NOT_RESPONDING;
+    for (_idleAttempts = IdleAttempts; _idleAttempts > 0; --_idleAttempts) {
+        try {
+            _setReadTimeout(IdleTimeout);
+            for (int i = 0; i < 3; ++i)
+                _com.write(uint8_t(0));
+            _com.write("\rGV\r");
+            _waitForString(expected);
+            return SUCCESS;
+        } catch (const Abort& abort) {
+            last = abort.code;
+        }
+    }
+    return last;
+}
+
+int Tarsic4::_commandWrapper(const char* command, unsigned long timeout)
+{
+    const int result = idleCamera();
+    if (result != SUCCESS)
+        return result;
+    try {
+        _setReadTimeout(timeout);
+        _com.write(command);
+        _waitForResponce();
+    } catch (const Abort& abort) {
+        return abort.code;
+    }
+    return SUCCESS;
+}
+
+int Tarsic4::_voidCommandWrapper(const char* command, unsigned long timeout)
+{
+    const int result = _commandWrapper(command, timeout);
+    if (result != SUCCESS)
+        return result;
+    try {
+        _waitForIdle();
+    } catch (const Abort& abort) {
+        return abort.code;
+    }
+    return SUCCESS;
+}
+
+int Tarsic4::_intCommandWrapper(const char* command, unsigned long timeout)
+{
+    const int result = _commandWrapper(command, timeout);
+    if (result != SUCCESS)
+        return result;
+    try {
+        _receiveData();
+        int value = 0;
+        const bool parsed = std::sscanf(_resBuffer, "%d ", &value) == 1;
+        _waitForIdle();
+        return parsed ? value : ERROR_UNEXPECTED_RESPONSE;
+    } catch (const Abort& abort) {
+        return abort.code;
+    }
+}
+
+int Tarsic4::_responceWrapper(char responce)
+{
+    if (_state != ACTIVATED)
+        return ERROR_NOT_ACTIVATED;
+    try {
+        _setReadTimeout(1000);
+        for (;;) {
+            _receiveData();
+            if (_resBuffer[0] == responce)
+                return SUCCESS;
+            if (_resBuffer[0] == ':')
+                return ERROR_NOT_STREAMING;
+            if (std::strcmp(_resBuffer, "F ") == 0) {
+                // A bitmap packet nobody asked for: skip it whole.
+                _readBinary(nullptr, 0, 600, 0);
+                if (_readWithTimeout() != '\r')
+                    return ERROR_UNEXPECTED_RESPONSE;
+            }
+        }
+    } catch (const Abort& abort) {
+        return abort.code;
+    }
+}
