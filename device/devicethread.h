@@ -4,6 +4,9 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
+#include <future>
+#include <type_traits>
 #include <utility>
 
 // The one thread on which the serial port is opened, used and closed, and on which every
@@ -20,10 +23,16 @@ auto runOnDevice(Function&& function, Args&&... args)
 
 // Runs function on the device thread and waits for its result; for callers without an event
 // loop of their own to keep alive (the command-line client, tests, shutdown).
+// QFuture::waitForFinished() and result() are not used for this on purpose: on a task that has
+// not started yet they run it on the waiting thread, which would move the port's calls off the
+// device thread. Wait on a device future only once its watcher reported it finished.
 template <typename Function, typename... Args>
 auto callOnDevice(Function&& function, Args&&... args)
 {
-    auto future = runOnDevice(std::forward<Function>(function), std::forward<Args>(args)...);
-    future.waitForFinished();
-    return future.result();
+    using Result = std::invoke_result_t<Function, Args...>;
+    std::packaged_task<Result()> task(
+        [&]() -> Result { return std::invoke(std::forward<Function>(function), std::forward<Args>(args)...); });
+    std::future<Result> result = task.get_future();
+    deviceThreadPool()->start([&task] { task(); });
+    return result.get();
 }

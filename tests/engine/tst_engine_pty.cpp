@@ -1,0 +1,104 @@
+// The engine over a real serial port object on a pseudo-terminal.
+#include "ptypeer.h"
+#include "testsupport.h"
+
+class EnginePtyTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { failOnAnyWarning(); }
+    void cleanup();
+
+    void beginAtEachVersion_data();
+    void beginAtEachVersion();
+    void rejectedAndGarbled_data();
+    void rejectedAndGarbled();
+    void hangUpMidReply();
+
+private:
+    bool openOn(PtyPeer& peer);
+};
+
+void EnginePtyTest::cleanup()
+{
+    Tarsic.end();
+    Tarlink.close();
+}
+
+bool EnginePtyTest::openOn(PtyPeer& peer)
+{
+    if (!peer.start())
+        return false;
+    Tarlink.setPortName(peer.devicePath());
+    Tarlink.setQueryMode(LinkPort::Polling);
+    if (!Tarlink.open(QIODevice::ReadWrite))
+        return false;
+    Tarlink.setDataBits(QSerialPort::Data8);
+    Tarlink.setFlowControl(QSerialPort::NoFlowControl);
+    Tarlink.setParity(QSerialPort::NoParity);
+    Tarlink.setStopBits(QSerialPort::OneStop);
+    Tarlink.setTimeout(-1);
+    // A pseudo-terminal has no modem lines; refusing them is not an error.
+    Tarlink.setDtr(false);
+    Tarlink.setRts(false);
+    return true;
+}
+
+void EnginePtyTest::beginAtEachVersion_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<qint32>("rate");
+    QTest::newRow("1.00") << 100 << 115200;
+    QTest::newRow("1.01") << 101 << 115200;
+    QTest::newRow("1.02") << 102 << 230400;
+    QTest::newRow("1.03") << 103 << 230400;
+}
+
+void EnginePtyTest::beginAtEachVersion()
+{
+    QFETCH(int, version);
+    QFETCH(qint32, rate);
+    PtyPeer peer(version);
+    QVERIFY(openOn(peer));
+    QCOMPARE(Tarsic.begin(), 0);
+    QCOMPARE(Tarsic.getVersion(), version);
+    QCOMPARE(Tarlink.baudRate(), rate);
+    QCOMPARE(peer.withScript([](ScriptedPeer& s) { return s.resets(); }), 1);
+    peer.withScript([](ScriptedPeer& s) { s.reply("SL", "ACK\r"); });
+    QCOMPARE(Tarsic.sleepLightly(), 0);
+    QCOMPARE(Tarsic.idleCamera(), 0);
+}
+
+void EnginePtyTest::rejectedAndGarbled_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code");
+    QTest::newRow("NCK") << QByteArray("NCK\r:") << int(ERROR_COMMAND_REJECTED);
+    QTest::newRow("garbled") << QByteArray("AKC\r") << int(ERROR_UNEXPECTED_RESPONSE);
+    QTest::newRow("overflow") << QByteArray(300, 'x') + '\r' << int(ERROR_RESPONSE_OVERFLOW);
+}
+
+void EnginePtyTest::rejectedAndGarbled()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    PtyPeer peer;
+    QVERIFY(openOn(peer));
+    QCOMPARE(Tarsic.begin(), 0);
+    peer.withScript([&](ScriptedPeer& s) { s.reply("SD", reply); });
+    QCOMPARE(Tarsic.sleepDeeply(), code);
+}
+
+void EnginePtyTest::hangUpMidReply()
+{
+    PtyPeer peer;
+    QVERIFY(openOn(peer));
+    QCOMPARE(Tarsic.begin(), 0);
+    peer.hangUp();
+    QCOMPARE(Tarsic.sleepLightly(), int(ERROR_NOT_RESPONDING));
+    QCOMPARE(Tarsic.end(), 0);
+}
+
+QTEST_GUILESS_MAIN(EnginePtyTest)
+#include "tst_engine_pty.moc"
