@@ -1,0 +1,86 @@
+// tarsic4-sim: a simulated camera on a pseudo-terminal, for use without the hardware.
+#include "simpty.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <pthread.h>
+
+namespace {
+
+const char usage[] =
+    "Usage: tarsic4-sim [--firmware 1.00|1.01|1.02|1.03] [--link PATH] [--unpaced] [--messages] [--help]\n"
+    "Serves a simulated Tarsic4 camera on a pseudo-terminal and prints its device path.\n"
+    "  --firmware V  firmware version the camera reports (default 1.02)\n"
+    "  --link PATH   also make PATH a symbolic link to the device\n"
+    "  --unpaced     send as fast as the terminal takes it, not at the line's rate\n"
+    "  --messages    add camera messages (MSG lines) to replies\n"
+    "Runs until interrupted or terminated.\n";
+
+int firmwareCode(const char* text)
+{
+    for (int v = 100; v <= 103; ++v) {
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "%d.%02d", v / 100, v % 100);
+        if (std::strcmp(text, expected) == 0)
+            return v;
+    }
+    return 0;
+}
+
+int usageError(const char* message, const char* arg)
+{
+    std::fprintf(stderr, "tarsic4-sim: %s%s\n%s", message, arg, usage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    sim::PtySimulator::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (std::strcmp(arg, "--firmware") == 0) {
+            if (++i == argc)
+                return usageError("--firmware needs a version", "");
+            options.camera.firmware = firmwareCode(argv[i]);
+            if (!options.camera.firmware)
+                return usageError("unknown firmware version ", argv[i]);
+        } else if (std::strcmp(arg, "--link") == 0) {
+            if (++i == argc || !*argv[i])
+                return usageError("--link needs a path", "");
+            options.linkPath = QString::fromLocal8Bit(argv[i]);
+        } else if (std::strcmp(arg, "--unpaced") == 0) {
+            options.paced = false;
+        } else if (std::strcmp(arg, "--messages") == 0) {
+            options.camera.messages = true;
+        } else {
+            return usageError("unknown option ", arg);
+        }
+    }
+
+    // Block the stop signals before the worker starts so that only sigwait sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    sim::PtySimulator simulator(options);
+    QString error;
+    if (!simulator.start(&error)) {
+        std::fprintf(stderr, "tarsic4-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(simulator.devicePath()));
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    simulator.stop();
+    return 0;
+}

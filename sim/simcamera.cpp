@@ -1,0 +1,212 @@
+#include "simcamera.h"
+
+#include <chrono>
+
+namespace sim {
+
+namespace {
+
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+Camera::Camera(const CameraOptions& options, Clock clock)
+    : m_options(options)
+    , m_clock(clock ? std::move(clock) : Clock(steadyMs))
+{
+    addLinkCommands();
+}
+
+Camera::~Camera() = default;
+
+void Camera::powerUp()
+{
+    m_baud = ResetBaud;
+    m_awaitingBaud = false;
+    m_sleep = SleepState::Awake;
+    m_demoMode = false;
+    m_bootUntil = 0;
+    m_line.clear();
+    m_lineOverflow = false;
+    m_queue.clear();
+    m_stream.reset();
+}
+
+QByteArray Camera::versionText() const
+{
+    return QByteArray("Tarsic4 v") + QByteArray::number(m_options.firmware / 100) + '.'
+        + QByteArray::number(m_options.firmware % 100).rightJustified(2, '0');
+}
+
+QByteArray Camera::messageLines() const
+{
+    if (!m_options.messages)
+        return {};
+    return QByteArrayLiteral("MSG sensor warm\rMSG card idle\r");
+}
+
+bool Camera::isBooting() const
+{
+    return now() < m_bootUntil;
+}
+
+void Camera::receive(QByteArrayView bytes, bool atLineRate)
+{
+    if (m_hungUp || bytes.isEmpty())
+        return;
+    // Any activity on the line, even noise at a wrong rate, ends a stream and wakes the camera.
+    m_stream.reset();
+    if (!atLineRate) {
+        m_sleep = SleepState::Awake;
+        return;
+    }
+    for (char c : bytes) {
+        if (isBooting())
+            return;
+        if (m_sleep != SleepState::Awake) {
+            m_sleep = SleepState::Awake; // the waking byte is lost
+            continue;
+        }
+        if (c == '\0' || c == '\n')
+            continue;
+        if (c == '\r') {
+            const QByteArray line = m_line;
+            const bool overflow = m_lineOverflow;
+            m_line.clear();
+            m_lineOverflow = false;
+            if (overflow) {
+                Reply reply;
+                reply.nck();
+                enqueue(reply, m_baud);
+            } else {
+                handleLine(line);
+            }
+            continue;
+        }
+        if (m_line.size() < MaxLineLength)
+            m_line.append(c);
+        else
+            m_lineOverflow = true;
+    }
+}
+
+void Camera::handleLine(const QByteArray& line)
+{
+    const qint32 commandBaud = m_baud;
+    Reply reply = newReply();
+    if (m_awaitingBaud) {
+        confirmBaud(reply);
+        enqueue(reply, m_baud);
+        return;
+    }
+    QList<QByteArray> words;
+    if (!splitWords(line, &words)) {
+        Reply rejected;
+        rejected.nck();
+        enqueue(rejected, commandBaud);
+        return;
+    }
+    if (words.isEmpty()) {
+        reply.prompt();
+        enqueue(reply, commandBaud);
+        return;
+    }
+    const QByteArray name = words.takeFirst();
+    const std::optional<FaultSpec> fault = m_faults.take(name);
+    if (fault && replacesCommand(fault->kind)) {
+        substitute(*fault, reply);
+        enqueue(reply, commandBaud);
+        return;
+    }
+    if (const Handler* handler = m_commands.find(name))
+        (*handler)(words, reply);
+    else
+        reply = Reply().nck();
+    if (fault)
+        damage(fault->kind, reply);
+    enqueue(reply, commandBaud);
+}
+
+void Camera::enqueue(const Reply& reply, qint32 commandBaud)
+{
+    const qint64 t = now();
+    for (const Segment& s : reply.segments()) {
+        if (s.bytes.isEmpty() && !s.hangUp && !s.flushInput)
+            continue;
+        Pending p;
+        p.bytes = s.bytes;
+        p.baud = s.baud ? s.baud : commandBaud;
+        p.readyAt = t + s.delayMs;
+        p.flushInput = s.flushInput;
+        p.hangUp = s.hangUp;
+        m_queue.push_back(std::move(p));
+    }
+}
+
+void Camera::startStream(std::unique_ptr<OutputSource> source)
+{
+    m_stream = std::move(source);
+}
+
+qint64 Camera::msUntilOutput() const
+{
+    if (m_hungUp)
+        return -1;
+    if (!m_queue.empty())
+        return std::max<qint64>(0, m_queue.front().readyAt - now());
+    return m_stream ? 0 : -1;
+}
+
+OutputChunk Camera::takeOutput(qsizetype maxBytes)
+{
+    OutputChunk chunk;
+    if (m_hungUp)
+        return chunk;
+    if (m_queue.empty() && m_stream) {
+        QByteArray piece = m_stream->next();
+        if (piece.isEmpty()) {
+            m_stream.reset();
+        } else {
+            Pending p;
+            p.bytes = std::move(piece);
+            p.baud = m_baud;
+            p.readyAt = now();
+            m_queue.push_back(std::move(p));
+        }
+    }
+    if (m_queue.empty() || m_queue.front().readyAt > now())
+        return chunk;
+    Pending& head = m_queue.front();
+    const qsizetype n = std::min(std::max<qsizetype>(maxBytes, 0), head.bytes.size() - head.offset);
+    chunk.bytes = head.bytes.mid(head.offset, n);
+    chunk.baud = head.baud;
+    chunk.flushInputFirst = head.flushInput;
+    head.flushInput = false;
+    head.offset += n;
+    if (head.offset == head.bytes.size()) {
+        chunk.hangUpAfter = head.hangUp;
+        m_queue.pop_front();
+        if (chunk.hangUpAfter) {
+            m_hungUp = true;
+            m_queue.clear();
+            m_stream.reset();
+        }
+    }
+    return chunk;
+}
+
+void Camera::discardOutput()
+{
+    m_queue.clear();
+}
+
+qint32 Camera::lineRate() const
+{
+    return m_queue.empty() ? m_baud : m_queue.front().baud;
+}
+
+} // namespace sim

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "simcommandtable.h"
+#include "simfaults.h"
+#include "simoutput.h"
+#include "simreply.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace sim {
+
+enum class SleepState { Awake, Light, Deep };
+
+struct CameraOptions {
+    int firmware = 102;    // 100 ... 103
+    bool messages = false; // "MSG" lines in replies, where the host skips them
+    int bootMs = 60;       // input is dropped this long after a reset
+};
+
+// The camera without a transport: bytes in, tagged with whether they came at the camera's
+// line rate; output pulled by the line as it drains, each chunk tagged with its rate.
+// Not thread-safe; one owner drives it.
+class Camera
+{
+public:
+    // Monotonic milliseconds.
+    using Clock = std::function<qint64()>;
+
+    static constexpr qint32 ResetBaud = 19200;
+    static constexpr int MaxLineLength = 255;
+
+    explicit Camera(const CameraOptions& options = {}, Clock clock = {});
+    ~Camera();
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
+    void receive(QByteArrayView bytes, bool atLineRate);
+
+    // -1: nothing to send; 0: output ready; > 0: milliseconds until it is.
+    qint64 msUntilOutput() const;
+    // At most maxBytes of the output that is ready now.
+    OutputChunk takeOutput(qsizetype maxBytes);
+    // Nobody is listening: the queued replies are lost (a running stream goes on).
+    void discardOutput();
+
+    // The rate the camera's line runs at now: that of the reply going out, else the set one.
+    qint32 lineRate() const;
+    qint32 baudRate() const { return m_baud; }
+    int firmware() const { return m_options.firmware; }
+    QByteArray versionText() const; // "Tarsic4 v1.02"
+    SleepState sleepState() const { return m_sleep; }
+    bool demoMode() const { return m_demoMode; }
+    bool isBooting() const;
+    bool isStreaming() const { return m_stream != nullptr; }
+    bool hasHungUp() const { return m_hungUp; }
+
+    bool messagesEnabled() const { return m_options.messages; }
+    void setMessagesEnabled(bool on) { m_options.messages = on; }
+    QByteArray messageLines() const;
+
+    FaultPlan& faults() { return m_faults; }
+    CommandTable& commands() { return m_commands; }
+
+    // Streams the source's pieces at the current rate until it runs dry or any byte arrives.
+    void startStream(std::unique_ptr<OutputSource> source);
+
+    // Back to the state after power-up (19200 baud, awake, nothing queued).
+    void powerUp();
+
+private:
+    struct Pending {
+        QByteArray bytes;
+        qsizetype offset = 0;
+        qint32 baud = 0;
+        qint64 readyAt = 0;
+        bool flushInput = false;
+        bool hangUp = false;
+    };
+
+    qint64 now() const { return m_clock(); }
+    void handleLine(const QByteArray& line);
+    void enqueue(const Reply& reply, qint32 commandBaud);
+    Reply newReply() const { return Reply(messageLines()); }
+
+    // Link commands (simlinkcommands.cpp).
+    void addLinkCommands();
+    void resetCommand(const Args& args, Reply& reply);
+    void versionCommand(const Args& args, Reply& reply);
+    void baudCommand(const Args& args, Reply& reply);
+    void demoCommand(const Args& args, Reply& reply);
+    void sleepCommand(SleepState kind, const Args& args, Reply& reply);
+    void confirmBaud(Reply& reply);
+
+    CameraOptions m_options;
+    Clock m_clock;
+    CommandTable m_commands;
+    FaultPlan m_faults;
+
+    qint32 m_baud = ResetBaud;
+    bool m_awaitingBaud = false; // a rate change waits for its confirming line end
+    SleepState m_sleep = SleepState::Awake;
+    bool m_demoMode = false;
+    qint64 m_bootUntil = 0;
+    bool m_hungUp = false;
+
+    QByteArray m_line;
+    bool m_lineOverflow = false;
+    std::deque<Pending> m_queue;
+    std::unique_ptr<OutputSource> m_stream;
+};
+
+} // namespace sim

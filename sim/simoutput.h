@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace sim {
+
+// Produces a long output piece by piece, only as fast as the line takes it.
+class OutputSource
+{
+public:
+    virtual ~OutputSource() = default;
+    // The next piece (a packet, a column); empty when there is nothing more.
+    virtual QByteArray next() = 0;
+};
+
+// Bytes the camera hands to the line, all at one rate.
+struct OutputChunk {
+    QByteArray bytes;
+    qint32 baud = 0;
+    bool flushInputFirst = false; // drop what the line delivered but the camera has not read yet
+    bool hangUpAfter = false;     // close the line once these bytes are out
+
+    bool isEmpty() const { return bytes.isEmpty() && !flushInputFirst && !hangUpAfter; }
+};
+
+} // namespace sim

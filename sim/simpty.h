@@ -1,0 +1,73 @@
+#pragma once
+
+#include "simcamera.h"
+
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace sim {
+
+struct PtyOptions {
+    CameraOptions camera;
+    bool paced = true; // output at the negotiated rate, else as fast as the terminal takes it
+    QString linkPath;  // optional symbolic link to the device, made on start, removed on stop
+};
+
+// The camera on a pseudo-terminal: the host opens devicePath() as its serial port.
+// One worker thread serves the line; every public call is thread-safe.
+class PtySimulator
+{
+public:
+    using Options = PtyOptions;
+
+    explicit PtySimulator(const Options& options = {});
+    ~PtySimulator();
+    PtySimulator(const PtySimulator&) = delete;
+    PtySimulator& operator=(const PtySimulator&) = delete;
+
+    // Opens the terminal and starts serving; false with a reason on failure.
+    bool start(QString* error = nullptr);
+    void stop();
+    bool isRunning() const { return m_thread.joinable(); }
+
+    QString devicePath() const { return m_devicePath; }
+    QString linkPath() const { return m_options.linkPath; }
+    // A HangUp fault closed the line.
+    bool hasHungUp() const { return m_hungUp.load(); }
+
+    void injectFault(Fault kind, const QByteArray& command = {}, int errorCode = 0);
+    void clearFaults();
+    void setMessagesEnabled(bool on);
+
+    // Runs f on the camera under the simulator's lock.
+    template <class F>
+    auto withCamera(F&& f)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return f(m_camera);
+    }
+
+private:
+    Options m_options;
+    QString m_devicePath;
+    int m_master = -1;
+    int m_stopPipe[2] = {-1, -1};
+    bool m_linkMade = false;
+
+    std::mutex m_mutex; // guards m_camera
+    Camera m_camera;
+    std::atomic<bool> m_hungUp{false};
+    std::thread m_thread;
+
+    void serve();
+    // Waits until the host opens the terminal again; false when asked to stop meanwhile.
+    bool waitForHost();
+    // Waits up to ms for a stop request.
+    bool stopRequested(int ms) const;
+    void closeFds();
+};
+
+} // namespace sim

@@ -1,0 +1,254 @@
+#include "ptyhost.h"
+#include "simpty.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace sim;
+
+namespace {
+
+const QByteArray probe("\0\0\0\rGV\r", 7);
+const QByteArray probeReply(":ACK\rTarsic4 v1.02\r:");
+const QByteArray banner("\rTarsic4 v1.02\r:");
+
+std::unique_ptr<PtySimulator> startSimulator(bool paced)
+{
+    PtySimulator::Options options;
+    options.paced = paced;
+    auto simulator = std::make_unique<PtySimulator>(options);
+    QString error;
+    if (!simulator->start(&error))
+        qFatal("cannot start the simulator: %s", qPrintable(error));
+    return simulator;
+}
+
+// The host's side of a reset as the library does it: the same command at each rate in turn.
+void resetSweep(PtyHost& host, std::initializer_list<speed_t> speeds)
+{
+    for (speed_t speed : speeds) {
+        ::usleep(1000);
+        host.setSpeed(speed);
+        ::usleep(1000);
+        host.write(QByteArray(3, '\0'));
+        host.write("\rRS\r");
+        ::usleep(2000);
+    }
+}
+
+bool negotiate(PtyHost& host, qint32 baud, speed_t speed)
+{
+    if (!host.write("BM " + QByteArray::number(baud) + "\r") || !host.readUntil("ACK\r", 2000).endsWith("ACK\r"))
+        return false;
+    host.setSpeed(speed);
+    return host.write("\r") && host.readUntil("ACK\r:", 2000).endsWith("ACK\r:");
+}
+
+// A command that answers with a block of bytes, to measure the line.
+void addBlockCommand(PtySimulator& simulator, qsizetype size)
+{
+    simulator.withCamera([size](Camera& camera) {
+        camera.commands().add("TX", [size](const Args&, Reply& reply) {
+            reply.ack().raw(QByteArray(size, 'x')).prompt();
+        });
+    });
+}
+
+} // namespace
+
+class TestSimPty : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QTest::failOnWarning(QRegularExpression(".*")); }
+
+    void resetAnswersWithBanner();
+    void resetSweepGivesOneBanner_data();
+    void resetSweepGivesOneBanner();
+    void baudNegotiation();
+    void wrongRateIsIgnored();
+    void outputAtWrongRateIsLost();
+    void survivesReconnect();
+    void hangUpFault();
+    void pacing();
+    void link();
+};
+
+void TestSimPty::resetAnswersWithBanner()
+{
+    auto simulator = startSimulator(false);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    QVERIFY(host.write(QByteArray("\0\0\0\rRS\r", 7)));
+    QVERIFY(host.readUntil(banner, 2000).endsWith(banner));
+    QVERIFY(host.write(probe));
+    QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
+}
+
+void TestSimPty::resetSweepGivesOneBanner_data()
+{
+    QTest::addColumn<qint32>("startBaud");
+    QTest::addColumn<bool>("lastAttempt");
+    QTest::newRow("camera at 19200") << 19200 << false;
+    QTest::newRow("camera at 230400") << 230400 << false;
+    QTest::newRow("camera at 115200, last attempt") << 115200 << true;
+}
+
+void TestSimPty::resetSweepGivesOneBanner()
+{
+    QFETCH(qint32, startBaud);
+    QFETCH(bool, lastAttempt);
+    auto simulator = startSimulator(true);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    for (int round = 0; round < 3; ++round) {
+        if (startBaud != 19200)
+            QVERIFY(negotiate(host, startBaud, startBaud == 230400 ? B230400 : B115200));
+        // Never two banners. A simulator thread held off the processor for the few
+        // milliseconds between the host's rate changes reads the reset at the wrong rate
+        // and misses it, as a real camera misses a garbled one; the host then tries again.
+        QByteArray got;
+        for (int attempt = 0; attempt < 2 && !got.contains("Tarsic4 v"); ++attempt) {
+            if (lastAttempt)
+                resetSweep(host, {B115200, B115200, B19200});
+            else
+                resetSweep(host, {B230400, B115200, B19200});
+            got = host.readFor(400);
+        }
+        QCOMPARE(got.count("Tarsic4 v"), 1);
+        QVERIFY2(got.endsWith(banner), got.toHex().constData());
+        QVERIFY(host.write(probe));
+        QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
+    }
+}
+
+void TestSimPty::baudNegotiation()
+{
+    auto simulator = startSimulator(true);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    QVERIFY(negotiate(host, 230400, B230400));
+    QCOMPARE(simulator->withCamera([](Camera& c) { return c.baudRate(); }), 230400);
+    QVERIFY(host.write(probe));
+    QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
+    QVERIFY(host.write("DM 0\r"));
+    QCOMPARE(host.readUntil("ACK\r:", 2000), QByteArray("ACK\r:"));
+}
+
+void TestSimPty::wrongRateIsIgnored()
+{
+    auto simulator = startSimulator(false);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath(), B115200));
+    QVERIFY(host.write(probe + "DM 1\r"));
+    QCOMPARE(host.readFor(200), QByteArray());
+    QVERIFY(!simulator->withCamera([](Camera& c) { return c.demoMode(); }));
+
+    host.setSpeed(B19200);
+    QVERIFY(host.write(probe));
+    QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
+    QCOMPARE(host.readFor(50), QByteArray());
+}
+
+void TestSimPty::outputAtWrongRateIsLost()
+{
+    auto simulator = startSimulator(true);
+    addBlockCommand(*simulator, 23040); // one second at 230400
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    QVERIFY(negotiate(host, 230400, B230400));
+    QVERIFY(host.write("TX\r"));
+    host.setSpeed(B115200);
+    const QByteArray heard = host.readFor(1200);
+    QVERIFY2(heard.count('x') < 11520, qPrintable(QString::number(heard.count('x'))));
+    host.setSpeed(B230400);
+    QVERIFY(host.write(probe));
+    QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
+}
+
+void TestSimPty::survivesReconnect()
+{
+    auto simulator = startSimulator(false);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    QVERIFY(host.write("DM 1\r"));
+    QCOMPARE(host.readUntil("ACK\r:", 2000), QByteArray("ACK\r:"));
+    QVERIFY(negotiate(host, 230400, B230400));
+
+    for (int round = 0; round < 2; ++round) {
+        host.close();
+        QTest::qSleep(60);
+        QVERIFY(host.open(simulator->devicePath(), B230400));
+        QVERIFY(host.write(probe));
+        QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
+    }
+    // Closing the port is no reset.
+    QVERIFY(simulator->withCamera([](Camera& c) { return c.demoMode(); }));
+    QCOMPARE(simulator->withCamera([](Camera& c) { return c.baudRate(); }), 230400);
+}
+
+void TestSimPty::hangUpFault()
+{
+    auto simulator = startSimulator(false);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    simulator->injectFault(Fault::HangUp, "GV");
+    QVERIFY(host.write(probe));
+    const QByteArray got = host.readUntil("never", 2000);
+    QVERIFY(host.isDead());
+    QVERIFY(simulator->hasHungUp());
+    QVERIFY2(probeReply.startsWith(got) && got.size() < probeReply.size(), got.constData());
+    simulator->stop();
+}
+
+void TestSimPty::pacing()
+{
+    // 2304 bytes at 230400 baud take 0.1 s on a real line; the bounds are loose on purpose.
+    auto simulator = startSimulator(true);
+    addBlockCommand(*simulator, 2304);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    QVERIFY(negotiate(host, 230400, B230400));
+    const QByteArray expected = "ACK\r" + QByteArray(2304, 'x') + ":";
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(host.write("TX\r"));
+    QCOMPARE(host.readUntil(expected, 5000), expected);
+    QVERIFY2(timer.elapsed() >= 80, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestSimPty::link()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PtySimulator::Options options;
+    options.linkPath = dir.filePath("camera");
+    {
+        PtySimulator simulator(options);
+        QVERIFY(simulator.start());
+        QCOMPARE(QFileInfo(options.linkPath).symLinkTarget(), simulator.devicePath());
+        PtyHost host;
+        QVERIFY(host.open(options.linkPath));
+        QVERIFY(host.write(probe));
+        QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
+    }
+    QVERIFY(!QFileInfo::exists(options.linkPath));
+
+    // A path that is not a link is left alone.
+    QFile file(options.linkPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    PtySimulator simulator(options);
+    QString error;
+    QVERIFY(!simulator.start(&error));
+    QVERIFY2(error.contains("link"), qPrintable(error));
+    QVERIFY(QFileInfo(options.linkPath).isFile());
+}
+
+QTEST_GUILESS_MAIN(TestSimPty)
+#include "tst_simpty.moc"
