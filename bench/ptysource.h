@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <thread>
+
+// A pseudo-terminal whose master side writes a block of bytes as fast as the reader takes
+// them: the plain-read baseline the link's own reading is measured against.
+class PtySource
+{
+public:
+    PtySource();
+    ~PtySource();
+    bool open();
+    QString devicePath() const { return m_path; }
+    // Starts writing `bytes` once; returns at once.
+    void send(const QByteArray& bytes);
+    void wait();
+
+private:
+    int m_master = -1;
+    int m_keepSlave = -1;
+    QString m_path;
+    std::thread m_writer;
+};
+
+// Bytes per second of read(2) on the slave side, reading `size` bytes that source sends.
+double plainReadRate(PtySource& source, qint64 size);
