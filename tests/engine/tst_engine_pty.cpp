@@ -68,6 +68,10 @@ void EnginePtyTest::beginAtEachVersion()
     peer.withScript([](ScriptedPeer& s) { s.reply("SL", "ACK\r"); });
     QCOMPARE(Tarsic.sleepLightly(), 0);
     QCOMPARE(Tarsic.idleCamera(), 0);
+    // A reset is heard at the negotiated rate, once.
+    QCOMPARE(Tarsic.resetSystem(), 0);
+    QCOMPARE(peer.withScript([](ScriptedPeer& s) { return s.resets(); }), 2);
+    QCOMPARE(Tarlink.baudRate(), rate);
 }
 
 void EnginePtyTest::rejectedAndGarbled_data()

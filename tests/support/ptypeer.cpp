@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,9 +87,7 @@ void PtyPeer::run()
             continue;
         termios tio{};
         ::tcgetattr(m_master, &tio);
-        int unread = 0;
-        ::ioctl(m_keepSlave, FIONREAD, &unread);
-        const QByteArray out = m_peer.feed(QByteArray(buffer, int(n)), baudOfSpeed(::cfgetispeed(&tio)), unread > 0);
+        const QByteArray out = m_peer.feed(QByteArray(buffer, int(n)), baudOfSpeed(::cfgetispeed(&tio)));
         qsizetype done = 0;
         while (done < out.size()) {
             const ssize_t w = ::write(m_master, out.constData() + done, size_t(out.size() - done));

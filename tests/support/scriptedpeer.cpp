@@ -10,7 +10,7 @@ std::unique_ptr<MemoryStream> ScriptedPeer::makeStream()
 {
     return std::make_unique<MemoryStream>(
         [this](MemoryStream& stream, const QByteArray& bytes, qint32 baud) {
-            const QByteArray out = feed(bytes, baud, stream.bytesAvailable() > 0);
+            const QByteArray out = feed(bytes, baud);
             if (!out.isEmpty())
                 stream.peerWrite(out);
         });
@@ -31,11 +31,8 @@ void ScriptedPeer::handle(const QByteArray& command, std::function<QByteArray(co
     m_handlers[command] = std::move(handler);
 }
 
-QByteArray ScriptedPeer::feed(const QByteArray& bytes, qint32 baud, bool hostHasUnread)
+QByteArray ScriptedPeer::feed(const QByteArray& bytes, qint32 baud)
 {
-    // The camera has booted once the host has read what it said after the reset.
-    if (!hostHasUnread)
-        m_booting = false;
     QByteArray out;
     for (char c : bytes) {
         // Bytes at another rate than the camera's reach it as noise.
@@ -51,6 +48,21 @@ QByteArray ScriptedPeer::feed(const QByteArray& bytes, qint32 baud, bool hostHas
         const bool garbled = m_garbled;
         m_line.clear();
         m_garbled = false;
+        if (line == "RS") {
+            // The host resets at falling rates; a rate above the last one starts a new sweep.
+            // The camera resets on the first reset of a sweep it hears; it is still booting
+            // when the rest of that sweep arrives.
+            if (m_lastResetBaud == 0 || baud > m_lastResetBaud)
+                m_resetThisSweep = false;
+            m_lastResetBaud = baud;
+            if (m_silent || garbled || m_resetThisSweep)
+                continue;
+            m_resetThisSweep = true;
+        } else if (!line.isEmpty()) {
+            m_lastResetBaud = 0;
+        } else if (m_resetThisSweep && m_lastResetBaud != 0) {
+            continue; // the rest of the sweep's probe bytes
+        }
         if (m_silent || garbled)
             continue;
         out += answer(line);
@@ -62,9 +74,6 @@ QByteArray ScriptedPeer::feed(const QByteArray& bytes, qint32 baud, bool hostHas
 QByteArray ScriptedPeer::answer(const QByteArray& line)
 {
     const QByteArray name = line.split(' ').value(0);
-    if (m_booting && (line.isEmpty() || line == "RS"))
-        return {};
-    m_booting = false;
     auto take = [](QList<Reply>& list) {
         Reply& r = list.first();
         const QByteArray bytes = r.bytes;
@@ -86,10 +95,7 @@ QByteArray ScriptedPeer::answer(const QByteArray& line)
         return "ACK\rTarsic4 v" + m_banner + "\r:";
     }
     if (line == "RS") {
-        // Until the next real command, a booting camera does not hear the rest of the
-        // host's reset sweep.
         ++m_resets;
-        m_booting = true;
         m_rate = 19200;
         m_awaitRateConfirm = false;
         return "\rTarsic4 v" + m_banner + "\r:";

@@ -38,9 +38,8 @@ public:
     void clearCommands() { m_commands.clear(); }
     int resets() const { return m_resets; }
 
-    // The camera's answer to bytes the host wrote at the given baud rate; hostHasUnread tells
-    // whether the host has yet to read some of what the camera said before.
-    QByteArray feed(const QByteArray& bytes, qint32 baud, bool hostHasUnread);
+    // The camera's answer to bytes the host wrote at the given baud rate.
+    QByteArray feed(const QByteArray& bytes, qint32 baud);
 
     static QByteArray ackPrompt() { return "ACK\r:"; }
     static QByteArray ack() { return "ACK\r"; }
@@ -63,7 +62,8 @@ private:
     bool m_hasDefault = false;
     bool m_silent = false;
     bool m_awaitRateConfirm = false;
-    bool m_booting = false;
+    bool m_resetThisSweep = false;
+    qint32 m_lastResetBaud = 0;
     bool m_garbled = false;
     qint32 m_rate = 19200;
     QList<QByteArray> m_commands;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "operations.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for.
+struct Request
+{
+    enum Action { Run, Help, Version, UsageError };
+    Action action = UsageError;
+    // The port to open; empty for the first one the system lists.
+    QString port;
+    const Operation* operation = nullptr;
+    Arguments arguments;
+    // For a usage error: what is wrong, and the operations whose usage to show with it.
+    QString problem;
+    QList<const Operation*> candidates;
+};
+
+// Parses the words after the program's name.
+Request parseCommandLine(const QStringList& words);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Exit statuses of the client. A failed operation exits with its result code's magnitude
+// (1 to 27); everything else stays outside that range.
+enum ExitStatus : int {
+    ExitSuccess = 0,
+    ExitUsage = 64,
+    ExitPortUnavailable = 69,
+    ExitUnknownResult = 70,
+};
+
+// The exit status for an operation's result (0 for a non-negative one).
+int exitStatusOf(int result);
+// The message for a failed operation's result.
+QString failureMessage(int result);

@@ -1,0 +1,92 @@
+// tarsic4: runs one operation on the camera from the command line.
+#include "commandline.h"
+#include "exitstatus.h"
+#include "session.h"
+#include "usage.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+void writeOut(const QByteArray& text)
+{
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fflush(stdout);
+}
+
+void writeError(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+void complain(const QString& message)
+{
+    writeError(QStringLiteral("tarsic4: %1\n").arg(message));
+}
+
+// Keeps Qt's debug chatter off the terminal; anything worse is a message like any other.
+void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    complain(message);
+}
+
+int usageError(const Request& request)
+{
+    QString text = QStringLiteral("tarsic4: %1\n").arg(request.problem);
+    if (request.candidates.isEmpty()) {
+        text += shortUsage();
+    } else {
+        for (const Operation* operation : request.candidates)
+            text += QStringLiteral("Usage: %1\n").arg(usageLine(*operation));
+    }
+    writeError(text);
+    return ExitUsage;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qInstallMessageHandler(messageHandler);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarsic4"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARSIC4_CLI_VERSION));
+
+    const Request request = parseCommandLine(QCoreApplication::arguments().mid(1));
+    switch (request.action) {
+    case Request::Help:
+        writeOut(helpText().toLocal8Bit());
+        return ExitSuccess;
+    case Request::Version:
+        writeOut(QByteArrayLiteral("tarsic4 " TARSIC4_CLI_VERSION "\n"));
+        return ExitSuccess;
+    case Request::UsageError:
+        return usageError(request);
+    case Request::Run:
+        break;
+    }
+
+    QString port = request.port;
+    if (port.isEmpty()) {
+        port = firstSerialPort();
+        if (port.isEmpty()) {
+            complain(QStringLiteral("no serial port found; name one with --port PATH"));
+            return ExitPortUnavailable;
+        }
+    }
+    QString failure;
+    if (!openPort(port, &failure)) {
+        complain(failure);
+        return ExitPortUnavailable;
+    }
+    const Outcome outcome = runOperation(*request.operation, request.arguments);
+    closePort();
+
+    writeOut(outcome.text);
+    if (outcome.result < 0)
+        complain(failureMessage(outcome.result));
+    return exitStatusOf(outcome.result);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "binding.h"
+
+#include <QList>
+#include <QString>
+
+// A friendly verb of the client, or a library operation run with `call`.
+enum class Group { Verb, Library };
+
+// Whether the client connects around the operation (begin before it, end after it), or the
+// operation makes the connection itself (begin: no begin before it, end after it).
+enum class Session { Connected, Connecting };
+
+struct Operation
+{
+    Group group;
+    const char* name;
+    Binding binding;
+    const char* summary;
+    Session session;
+};
+
+// The one table of everything the client runs. Rows of one group may share a name when their
+// parameter counts differ (the library's overloads).
+const QList<Operation>& operations();
+QList<const Operation*> findOperations(Group group, const QString& name);

@@ -1,0 +1,67 @@
+#include "session.h"
+
+#include "devicethread.h"
+
+#include <QSerialPortInfo>
+
+namespace {
+QString reasonOf(const QString& error)
+{
+    return error.isEmpty() ? QStringLiteral("unknown error") : error;
+}
+
+QString openOnDevice(const QString& name)
+{
+    Tarlink.setPortName(name);
+    Tarlink.setQueryMode(LinkPort::Polling);
+    if (!Tarlink.open(QIODevice::ReadWrite))
+        return QStringLiteral("cannot open %1: %2").arg(name, reasonOf(Tarlink.errorString()));
+    const bool lineSet = Tarlink.setDataBits(QSerialPort::Data8) && Tarlink.setFlowControl(QSerialPort::NoFlowControl)
+        && Tarlink.setParity(QSerialPort::NoParity) && Tarlink.setStopBits(QSerialPort::OneStop);
+    if (!lineSet) {
+        const QString failure = QStringLiteral("cannot set up %1: %2").arg(name, reasonOf(Tarlink.errorString()));
+        Tarlink.close();
+        return failure;
+    }
+    Tarlink.setTimeout(-1);
+    // A pseudo-terminal has no modem lines; refusing them is not an error.
+    Tarlink.setDtr(false);
+    Tarlink.setRts(false);
+    return {};
+}
+
+Outcome runConnected(const Operation* operation, const Arguments* arguments)
+{
+    if (operation->session == Session::Connected) {
+        const int begun = Tarsic.begin();
+        if (begun < 0)
+            return {begun, {}};
+    }
+    const Outcome outcome = operation->binding.invoke(*arguments);
+    // Refused harmlessly when the operation ended the connection itself or a reset failed.
+    Tarsic.end();
+    return outcome;
+}
+} // namespace
+
+QString firstSerialPort()
+{
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    return ports.isEmpty() ? QString() : ports.first().systemLocation();
+}
+
+bool openPort(const QString& name, QString* failure)
+{
+    *failure = callOnDevice(openOnDevice, name);
+    return failure->isEmpty();
+}
+
+void closePort()
+{
+    callOnDevice([] { Tarlink.close(); });
+}
+
+Outcome runOperation(const Operation& operation, const Arguments& arguments)
+{
+    return callOnDevice(runConnected, &operation, &arguments);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "operations.h"
+
+#include <QString>
+
+// The first serial port the system lists; empty when there is none.
+QString firstSerialPort();
+
+// These run on the device thread and wait for it: the port and the camera are used from
+// that thread only.
+// Opens the port and sets up its line; on failure, a message naming the port and the reason.
+bool openPort(const QString& name, QString* failure);
+void closePort();
+// Connects to the camera, runs the operation and disconnects.
+Outcome runOperation(const Operation& operation, const Arguments& arguments);
