@@ -26,6 +26,8 @@ auto runOnDevice(Function&& function, Args&&... args)
 // QFuture::waitForFinished() and result() are not used for this on purpose: on a task that has
 // not started yet they run it on the waiting thread, which would move the port's calls off the
 // device thread. Wait on a device future only once its watcher reported it finished.
+// Never call waitForDone() on the device pool either: it ends the pool's thread, and the next
+// task would run on a new one. Queue a call instead: it runs after every call before it.
 template <typename Function, typename... Args>
 auto callOnDevice(Function&& function, Args&&... args)
 {

@@ -2,6 +2,7 @@
 
 #include "returncode.h"
 #include "tarlink4.h"
+#include "tarsic4_records.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,111 @@ public:
     int sleepLightly();
     int idleCamera();
 
+    // Command set
+    int cameraBrightness(int brightness);
+    int cameraContrast(int contrast);
+    int cameraRegisterRead(int reg);
+    int cameraRegisterWrite(int reg, int value, int mask);
+    int autoGainControl(int active);
+    int autoWhiteBalance(int active);
+    int horizontalMirror(int active);
+    int verticalFlip(int active);
+    int blackAndWhiteMode(int active);
+    int negativeMode(int active);
+    int getButtonState();
+    long getButtonDuration();
+    int getButtonPressed();
+    int getButtonReleased();
+    int panInput();
+    int panOutput(int direction, int output);
+    int tiltInput();
+    int tiltOutput(int direction, int output);
+    int getInputs();
+    int setOutputs(int directions, int outputs);
+    int LEDOff();
+    int LEDOn(long frequency);
+    int getServoPosition(int servo);
+    int setServoPosition(int servo, int active, int pulseLength);
+    int automaticPan(int active, int reverse);
+    int automaticTilt(int active, int reverse);
+    int autoPanParameters(int proportionalGain, int derivativeGain);
+    int autoTiltParameters(int proportionalGain, int derivativeGain);
+    int monitorOff();
+    int monitorOn();
+    int monitorFreeze(int active);
+    int monitorSignal(int active);
+    int getTrackingParameters(Tarsic4_tracking_parameters_t* pointer);
+    int getTrackingWindow(Tarsic4_tracking_window_t* pointer);
+    int setTrackingParameters();
+    int setTrackingParameters(int redMin, int redMax, int greenMin, int greenMax, int blueMin, int blueMax);
+    int setTrackingWindow();
+    int setTrackingWindow(int topLeftX, int topLeftY, int bottomRightX, int bottomRightY);
+    int trackColor();
+    int trackColor(int redMin, int redMax, int greenMin, int greenMax, int blueMin, int blueMax);
+    int trackWindow(int redRange, int greenRange, int blueRange);
+    int getHistogram(int channel, int bins);
+    int getMean();
+    int pollMode(int active);
+    int lineMode(int active);
+    int switchingMode(int active);
+    int testMode(int active);
+    int colorTracking(int active);
+    int histogramTracking(int active);
+    int invertedFilter(int active);
+    int noiseFilter(int threshold);
+
+    // Data packets
+    int getTypeFDataPacket(Tarsic4_image_data_t* pointer);
+    int getTypeHDataPacket(Tarsic4_histogram_data_1_t* pointer);
+    int getTypeHDataPacket(Tarsic4_histogram_data_2_t* pointer);
+    int getTypeHDataPacket(Tarsic4_histogram_data_4_t* pointer);
+    int getTypeHDataPacket(Tarsic4_histogram_data_8_t* pointer);
+    int getTypeHDataPacket(Tarsic4_histogram_data_16_t* pointer);
+    int getTypeHDataPacket(Tarsic4_histogram_data_32_t* pointer);
+    int getTypeHDataPacket(Tarsic4_histogram_data_64_t* pointer);
+    int getTypeSDataPacket(Tarsic4_statistics_data_t* pointer);
+    int getTypeTDataPacket(Tarsic4_tracking_data_t* pointer);
+    static int getPixel(Tarsic4_image_data_t* pointer, int row, int column);
+    static int setPixel(Tarsic4_image_data_t* pointer, int row, int column, int value);
+    static int andPixels(Tarsic4_image_data_t* destination, Tarsic4_image_data_t* source0, Tarsic4_image_data_t* source1);
+    static int orPixels(Tarsic4_image_data_t* destination, Tarsic4_image_data_t* source0, Tarsic4_image_data_t* source1);
+    static int xorPixels(Tarsic4_image_data_t* destination, Tarsic4_image_data_t* source0, Tarsic4_image_data_t* source1);
+    static int notPixels(Tarsic4_image_data_t* destination);
+
+    // Disk
+    int changeAttributes(const char* fileOrDirectoryPathName, const char* attributes);
+    int changeDirectory(const char* directoryPathAndName);
+    int diskInformation(Tarsic4_disk_information_t* pointer);
+    int diskSpace(Tarsic4_disk_space_t* pointer);
+    int formatDisk();
+    // Stores the entries offset ... offset + size - 1 of the current directory (none when
+    // pointer is null) and returns the number of entries in the whole directory.
+    int listDirectory(Tarsic4_directory_entry_t* pointer, size_t size, unsigned long offset);
+    int makeDirectory(const char* directoryPathAndName);
+    int moveEntry(const char* oldEntryPathAndName, const char* newEntryPathAndName);
+    int printLine(const char* filePathAndName, const char* textToAppend);
+    // Reads the whole file, keeps the bytes offset ... offset + size - 1 in buffer (none when
+    // buffer is null) and returns the file size.
+    int filePrint(const char* filePathAndName, uint8_t* buffer, size_t size, unsigned long offset);
+    int removeEntry(const char* fileOrDirectoryPathAndName);
+    int unmountDisk();
+    static int isReadOnly(Tarsic4_directory_entry_t* pointer);
+    static int isHidden(Tarsic4_directory_entry_t* pointer);
+    static int isSystem(Tarsic4_directory_entry_t* pointer);
+    static int isVolumeID(Tarsic4_directory_entry_t* pointer);
+    static int isDirectory(Tarsic4_directory_entry_t* pointer);
+    static int isArchive(Tarsic4_directory_entry_t* pointer);
+
+    // Image transfer
+    int dumpBitmap();
+    int dumpFrame(int horizontalResolution, int verticalResolution);
+    int sendBitmap(Tarsic4_image_data_t* pointer);
+    // Reads a frame of (640 >> horizontalResolution) x (480 >> verticalResolution) pixels and
+    // keeps the window of horizonalSize x verticalSize pixels at the two offsets, row-major
+    // with a stride of horizonalSize; buffer may be null.
+    int sendFrame(int horizontalResolution, int verticalResolution, uint16_t* buffer, size_t horizonalSize,
+                  size_t horizontalOffset, size_t verticalSize, size_t verticalOffset);
+
 private:
     enum _Tarsic4_state { DEACTIVATED = 0, ACTIVATED = 1 };
     enum _Tarsic4_version { VERSION_100 = 100, VERSION_101 = 101, VERSION_102 = 102, VERSION_103 = 103 };
@@ -35,6 +141,22 @@ private:
     };
 
     int _formatCommand(const char* format, ...);
+
+    using _Wrapper = int (Tarsic4::*)(const char* command, unsigned long timeout);
+    // Formats a command and runs it through a wrapper; -6 when it does not fit.
+    template <typename... Args>
+    int _formattedCommand(_Wrapper wrapper, unsigned long timeout, const char* format, Args... args)
+    {
+        const int result = _formatCommand(format, args...);
+        return result == SUCCESS ? (this->*wrapper)(_cmdBuffer, timeout) : result;
+    }
+    // Runs a command whose one reply line `parse` decodes into `record`; the prompt must
+    // follow. Returns what `parse` returned, or a code.
+    using _Parser = long (*)(const char* line, void* record);
+    long _recordCommand(const char* command, unsigned long timeout, _Parser parse, void* record);
+    int _histogramPacket(uint8_t* bins, size_t count);
+    int _scanPacket(char type, int fields, const char* format, ...);
+    void _readBitmap(Tarsic4_image_data_t* pointer);
 
     int _commandWrapper(const char* command, unsigned long timeout);
     int _voidCommandWrapper(const char* command, unsigned long timeout);

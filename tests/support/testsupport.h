@@ -6,10 +6,13 @@
 #include <QRegularExpression>
 #include <QTest>
 
-// Every test fails on any Qt warning, so thread-affinity and connection mistakes show.
+// Every test fails on any Qt warning, so thread-affinity and connection mistakes show. The
+// one exception is the offscreen platform saying it cannot pass size hints to a window
+// system it does not have.
 inline void failOnAnyWarning()
 {
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("^(?!This plugin does not support propagateSizeHints\\(\\)$)")));
 }
 
 // Puts the global camera on a scripted peer and connects to it; the link is closed again

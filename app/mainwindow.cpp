@@ -1,0 +1,125 @@
+// The window frame: construction, destruction, keys, resizing and closing.
+#include "mainwindow.h"
+
+#include "globals.h"
+#include "ui_mainwindow.h"
+#include "wrappers.h"
+
+#include <QCloseEvent>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSerialPortInfo>
+#include <QStatusBar>
+
+#include <qcustomplot.h>
+
+MyQGraphicsScene::MyQGraphicsScene() = default;
+
+void MyQGraphicsScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    Q_EMIT selectionChanged();
+}
+
+void MyQGraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+    Q_EMIT selectionChanged();
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), ui(new Ui_MainWindow)
+{
+    portEnumerator = [] {
+        QStringList names;
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            names.append(info.portName());
+        return names;
+    };
+    ui->setupUi(this);
+    ui->tabWidget->setCurrentIndex(0);
+
+    connect(&statusFutureWatcher, &QFutureWatcher<int>::finished, this, &MainWindow::statusUpdate);
+    connect(&streamFutureWatcher, &QFutureWatcher<int>::finished, this, &MainWindow::getTypeDataPacket);
+    connect(&GUIFutureWatcher, &QFutureWatcher<int>::finished, &GUIEventLoop, &QEventLoop::quit);
+
+    Tarsic4State = new QLabel(QString());
+    Tarsic4GUIState = new QLabel(tr("Ready "));
+    Tarsic4Version = new QLabel(QString());
+    Tarsic4GUIVersion = new QLabel(tr("Tarsic4GUI Version 1.00 "));
+    statusBar()->addWidget(Tarsic4State, 0);
+    statusBar()->addWidget(Tarsic4GUIState, 0);
+    statusBar()->addPermanentWidget(Tarsic4Version, 0);
+    statusBar()->addPermanentWidget(Tarsic4GUIVersion, 0);
+
+    SFSBView = new MyQGraphicsScene;
+    SFPixmap = new QGraphicsPixmapItem;
+    SBPixmap = new QGraphicsPixmapItem;
+    SFRect = new QGraphicsRectItem;
+    SFSBView->addItem(SFPixmap);
+    SFSBView->addItem(SBPixmap);
+    SFSBView->addItem(SFRect);
+    ui->imageView->setScene(SFSBView);
+    SFPath = SFSBView->selectionArea();
+    connect(SFSBView, &QGraphicsScene::selectionChanged, this, &MainWindow::changedSelection);
+
+    FTView = new QGraphicsScene;
+    TPixmap = new QGraphicsPixmapItem;
+    FTView->addItem(TPixmap);
+    FPixmap = QPixmap(160, 120);
+    ui->colorTrackingView->setScene(FTView);
+
+    QCustomPlot* plot = ui->colorStatisticsView;
+    RPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
+    GPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
+    BPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
+    HPlot = new QCPBars(plot->xAxis, plot->yAxis);
+
+    disableGraphicalUserInterace();
+}
+
+MainWindow::~MainWindow()
+{
+    // Whatever still runs on the device thread writes into this window: make it give up.
+    // Tasks run in order on that one thread, so once the port is closed there, every call
+    // started before has finished.
+    Tarlink.interrupt();
+    callOnDevice(closeSerialPortWrapper);
+    delete FTView;
+    delete SFSBView;
+    delete ui;
+}
+
+bool MainWindow::busy() const
+{
+    return GUIFuture.isRunning() || statusFuture.isRunning() || streamFuture.isRunning();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A slot is waiting for a call in a nested loop: closing now would pull the window out
+    // from under it. Make the call give up and close once it has unwound.
+    if (busy()) {
+        closeRequested = true;
+        Tarlink.interrupt();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    QMainWindow::keyPressEvent(event);
+    if (event->matches(QKeySequence::Delete) && ui->diskView->hasFocus() && ui->diskView->currentItem())
+        removeEntry();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ui->imageView->fitInView(SFSBView->sceneRect(), Qt::KeepAspectRatio);
+    ui->colorTrackingView->fitInView(FTView->sceneRect(), Qt::KeepAspectRatio);
+}

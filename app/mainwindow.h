@@ -1,0 +1,298 @@
+#pragma once
+
+#include "devicethread.h"
+#include "tarsic4.h"
+#include "tarsic4_records.h"
+
+#include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QGraphicsScene>
+#include <QMainWindow>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QCPBars;
+class QCPStatisticalBox;
+class QGraphicsPixmapItem;
+class QGraphicsRectItem;
+class QGraphicsSceneMouseEvent;
+class QLabel;
+class QTreeWidgetItem;
+class Ui_MainWindow;
+
+// The image scene of the Viewing tab.
+class MyQGraphicsScene : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    MyQGraphicsScene();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+};
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    virtual ~MainWindow();
+
+    // Serial ports offered first in the port dialog, each a display text and the port it
+    // stands for (the built-in simulated camera, ports given on the command line).
+    struct ExtraPort
+    {
+        QString text;
+        QString portName;
+        bool preselect;
+    };
+    void setExtraPorts(const QList<ExtraPort>& ports) { extraPorts = ports; }
+    // Where the names of the computer's serial ports come from (the system by default).
+    void setPortEnumerator(std::function<QStringList()> enumerator) { portEnumerator = std::move(enumerator); }
+
+    // The port list in the order the port dialog offers it.
+    static QStringList sortPortNames(const QStringList& enumerated);
+
+public Q_SLOTS:
+    // Connection
+    void begin();
+    void end();
+    void sleepLightly();
+    void sleepDeeply();
+    // Viewing
+    void dumpBitmap();
+    void dumpFrame();
+    void sendBitmap();
+    void sendFrame();
+    void open();
+    void clearBitmap();
+    void clearFrame();
+    void saveBitmap();
+    void saveFrame();
+    void sentBitmapOpacity(double opacity);
+    void sentFrameOpacity(double opacity);
+    void trackSelection();
+    void clearSelection();
+    void changedSelection();
+    // Options
+    void automaticGainControl();
+    void automaticWhiteBalance();
+    void horizontalMirror();
+    void verticalFlip();
+    void blackAndWhiteMode();
+    void negativeMode();
+    void testMode();
+    void colorTracking();
+    void brightnessApply();
+    void brightnessReset();
+    void contrastApply();
+    void contrastReset();
+    void panDialEnable();
+    void panDialApply();
+    void panDialReset();
+    void tiltDialEnable();
+    void tiltDialApply();
+    void tiltDialReset();
+    void setTrackingParametersApply();
+    void setTrackingParametersReset();
+    void getTrackingParameters();
+    void setTrackingWindowApply();
+    void setTrackingWindowReset();
+    void getTrackingWindow();
+    void monitorOff();
+    void monitorOn();
+    void monitorFreeze();
+    void monitorSignal();
+    void automaticPan();
+    void automaticPanReversed();
+    void automaticPanApply();
+    void automaticPanReset();
+    void automaticTilt();
+    void automaticTiltReversed();
+    void automaticTiltApply();
+    void automaticTiltReset();
+    void panPinOutput();
+    void panPinLow();
+    void panPinHigh();
+    void tiltPinOutput();
+    void tiltPinLow();
+    void tiltPinHigh();
+    void LEDPower();
+    void LEDFrequencyApply();
+    void LEDFrequencyReset();
+    void invertedFilter();
+    void noiseFilterApply();
+    void noiseFilterReset();
+    void pollMode();
+    void switchingMode();
+    void lineMode();
+    void histogramTracking();
+    void registerRead();
+    void registerWrite();
+    // Status
+    void statusEnable();
+    void statusUpdate();
+    // Tracking
+    void trackColor();
+    void trackWindow();
+    void getMean();
+    void getHistogram();
+    void idleCamera();
+    void getTypeDataPacket();
+    // Disk
+    void diskInformation();
+    void diskSpace();
+    void formatDisk();
+    void unmountDisk();
+    void itemActivated(QTreeWidgetItem* item, int column);
+    void itemActivated();
+    void currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void listDirectory();
+    void removeEntry();
+    void moveEntry();
+    void changeAttributes();
+    void printLine();
+    void makeDirectory();
+    // Help
+    void documentsHelp();
+    void wikiHelp();
+    void forumsHelp();
+    void filesHelp();
+    void aboutTarsic4GUI();
+    void aboutQt();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum StatusQuery { GB = 0, GD = 1, GP = 2, GR = 3, PI = 4, TI = 5, GTS = 6, GPS = 7 };
+    enum PacketType { TYPE_F = 0, TYPE_H = 1, TYPE_S = 2, TYPE_T = 3 };
+
+    // The task runner.
+    bool lockGraphicalUserInterface(QString message);
+    bool ranGraphicalUserInterface(QString message);
+    void unlockGraphicalUserInterface();
+    QString errorString(int lastError);
+    // Waits in GUIEventLoop until GUIFuture has finished, keeping the window alive, and
+    // returns its result.
+    int waitForGUIFuture();
+    // Task pattern steps 3 and 4: start the wrapper on the device thread as the action in
+    // flight, wait for it, report a failure under the title.
+    template <typename Wrapper, typename... Args>
+    bool runTask(const QString& title, Wrapper wrapper, Args... args)
+    {
+        GUIFuture = runOnDevice(wrapper, args...);
+        return ranGraphicalUserInterface(title);
+    }
+    // The whole task pattern for an action that makes one call: lock (or report busy),
+    // stop status polling when asked, run, report, unlock. The result, or nothing when the
+    // interface was busy.
+    enum class Polling { Keep, Stop };
+    template <typename Wrapper, typename... Args>
+    std::optional<int> runAction(const QString& title, Polling polling, Wrapper wrapper, Args... args)
+    {
+        if (!lockGraphicalUserInterface(title))
+            return std::nullopt;
+        if (polling == Polling::Stop)
+            stopStatusPolling();
+        runTask(title, wrapper, args...);
+        const int result = GUIResult;
+        unlockGraphicalUserInterface();
+        return result;
+    }
+    void stopStatusPolling();
+    // A call of this window is still running on the device thread.
+    bool busy() const;
+
+    // Interface state.
+    void disableGraphicalUserInterace();
+    void enableGraphicalUserInterace();
+    void resetGraphicalUserInterace();
+    void setAxisBackground(QPalette::ColorGroup group);
+    void setBeginText(const QString& text);
+    void setConnectedEnabled(bool enabled);
+    // Each tab's part of resetting the interface, in its own file.
+    void resetViewingTab();
+    void resetTrackingTab();
+    void resetOptionsTab();
+    void resetDiskTab();
+    // The controls of settings that a sleeping camera forgets.
+    void resetCameraControls();
+    void resetRegisterAndStatusControls();
+    void resetCameraControlsAfterSleep();
+    void closeSerialPort();
+    void openHelpPage(const QString& page, const QString& title, const QString& text);
+
+    // The window's tests read its state.
+    friend class WindowTest;
+
+    int latchedChannel, latchedBins;
+    int latchedBrightnessValue, latchedContrastValue;
+    int latchedPanPulseLengthValue, latchedTiltPulseLengthValue;
+    int latchedRedMinValue, latchedRedMaxValue, latchedGreenMinValue, latchedGreenMaxValue, latchedBlueMinValue,
+        latchedBlueMaxValue;
+    int latchedXMinValue, latchedYMinValue, latchedXMaxValue, latchedYMaxValue;
+    bool latchedM0State, latchedM1State;
+    int latchedPanPGainValue, latchedPanDGainValue, latchedTiltPGainValue, latchedTiltDGainValue;
+    bool latchedP0State, latchedP1State, latchedT0State, latchedT1State;
+    int latchedLEDFrequencyValue;
+    bool latchedFilterOffState, latchedFilterOnState;
+    int latchedNoiseFilterValue;
+    bool latchedPMState, latchedSMState, latchedLMState, latchedHTState;
+    int latchedRegAddress, latchedRegValue;
+    bool statusUpdateEnable;
+    StatusQuery statusUpdateRRobin = GB;
+    PacketType getType = TYPE_F, dataPacket = TYPE_F;
+    bool needToRescaleGetMean, needToRescaleGetHistogram;
+
+    Ui_MainWindow* ui;
+    QLabel *Tarsic4State, *Tarsic4GUIState, *Tarsic4Version, *Tarsic4GUIVersion;
+    MyQGraphicsScene* SFSBView;
+    QGraphicsPixmapItem *SBPixmap, *SFPixmap;
+    QGraphicsRectItem* SFRect;
+    QPainterPath SFPath;
+    QGraphicsScene* FTView;
+    QGraphicsPixmapItem* TPixmap;
+    QPixmap FPixmap;
+    QCPStatisticalBox *RPlot, *GPlot, *BPlot;
+    QCPBars* HPlot;
+    Tarsic4_tracking_data_t trackingData;
+    Tarsic4_statistics_data_t statisticsData;
+    Tarsic4_histogram_data_1_t histogramData1;
+    Tarsic4_histogram_data_2_t histogramData2;
+    Tarsic4_histogram_data_4_t histogramData4;
+    Tarsic4_histogram_data_8_t histogramData8;
+    Tarsic4_histogram_data_16_t histogramData16;
+    Tarsic4_histogram_data_32_t histogramData32;
+    Tarsic4_histogram_data_64_t histogramData64;
+    Tarsic4_image_data_t imageData;
+
+    QEventLoop statusEventLoop;
+    QFutureWatcher<int> statusFutureWatcher;
+    QFuture<int> statusFuture;
+    int statusResult = 0;
+    QEventLoop streamEventLoop;
+    QFutureWatcher<int> streamFutureWatcher;
+    QFuture<int> streamFuture;
+    int streamResult = 0;
+    QEventLoop GUIEventLoop;
+    QFutureWatcher<int> GUIFutureWatcher;
+    QFuture<int> GUIFuture;
+    int GUIResult = 0;
+
+private:
+    QList<ExtraPort> extraPorts;
+    std::function<QStringList()> portEnumerator;
+    // The user asked to close while a call was running: close once it has unwound.
+    bool closeRequested = false;
+};

@@ -1,0 +1,67 @@
+// The task runner: the interface lock, running a call on the device thread while the
+// window goes on handling events, and the result messages.
+#include "mainwindow.h"
+
+#include "globals.h"
+#include "resultmessages.h"
+#include "ui_mainwindow.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+
+bool MainWindow::lockGraphicalUserInterface(QString message)
+{
+    if (TarlinkMutex.tryLock()) {
+        Tarsic4GUIState->setText(tr("Busy "));
+        return true;
+    }
+    QMessageBox::critical(this, message, tr("Please wait until the graphical user interface is not busy"),
+                          QMessageBox::Ok);
+    return false;
+}
+
+int MainWindow::waitForGUIFuture()
+{
+    GUIFutureWatcher.setFuture(GUIFuture);
+    // A loop can also end because the application is quitting; the call must still be
+    // waited for, since it writes into this window.
+    while (!GUIFuture.isFinished())
+        GUIEventLoop.exec();
+    return GUIFuture.result();
+}
+
+bool MainWindow::ranGraphicalUserInterface(QString message)
+{
+    GUIResult = waitForGUIFuture();
+    if (GUIResult >= 0)
+        return true;
+    // Calls cut short because the window is closing are not the user's concern.
+    if (!closeRequested)
+        QMessageBox::critical(this, message, errorString(GUIResult), QMessageBox::Ok);
+    return false;
+}
+
+void MainWindow::unlockGraphicalUserInterface()
+{
+    Tarsic4GUIState->setText(tr("Ready "));
+    TarlinkMutex.unlock();
+    if (closeRequested)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+QString MainWindow::errorString(int lastError)
+{
+    const char* message = resultMessage(lastError);
+    return message ? tr(message) : QString();
+}
+
+void MainWindow::stopStatusPolling()
+{
+    if (!statusUpdateEnable)
+        return;
+    statusUpdateEnable = false;
+    ui->StatusCGroupBox->setChecked(false);
+    // statusUpdate() leaves this loop once it has handled the query in flight.
+    statusEventLoop.exec();
+}

@@ -1,0 +1,20 @@
+# The program, tarsic4gui: the window on top of the camera library and the simulated camera.
+add_library(tarsic4window STATIC
+    mainwindow.h
+    mainwindow.cpp
+    mainwindow_tasks.cpp
+    mainwindow_connection.cpp
+    mainwindow_viewing.cpp
+    mainwindow_tracking.cpp
+    mainwindow_options.cpp
+    mainwindow_disk.cpp
+    mainwindow_help.cpp
+    wrappers.h wrappers.cpp
+)
+target_include_directories(tarsic4window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(tarsic4window PUBLIC tarsic4form tarsic4device Qt6::Widgets Qt6::Concurrent Qt6::SerialPort)
+target_compile_options(tarsic4window PRIVATE -Wall -Wextra)
+
+add_executable(tarsic4gui main.cpp)
+target_link_libraries(tarsic4gui PRIVATE tarsic4window tarsic4sim)
+add_dependencies(tarsic4gui tarsic4docs)

@@ -1,0 +1,215 @@
+// The micro SD card: directories, files, attributes, formatting and volume information.
+#include "tarsic4.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Card operations may take long: formatting, or a file read through the serial line.
+constexpr unsigned long DiskTimeout = 3600000;
+
+long parseDiskInformation(const char* line, void* record)
+{
+    auto& d = *static_cast<Tarsic4_disk_information_t*>(record);
+    std::memset(d.volumeLabel, 0, sizeof d.volumeLabel);
+    std::memset(d.fileSystemType, 0, sizeof d.fileSystemType);
+    unsigned long values[6] = {};
+    const int read = std::sscanf(line, "\"%11c\" \"%8c\" %lxh %lxh %lu %lu %lu %lu ", d.volumeLabel,
+                                 d.fileSystemType, &values[0], &values[1], &values[2], &values[3], &values[4],
+                                 &values[5]);
+    if (read != 8)
+        return ERROR_UNEXPECTED_RESPONSE;
+    d.diskSignature = uint32_t(values[0]);
+    d.volumeIdentification = uint32_t(values[1]);
+    d.countOfDataSectors = uint32_t(values[2]);
+    d.bytesPerSector = uint32_t(values[3]);
+    d.sectorsPerCluster = uint32_t(values[4]);
+    d.countOfClusters = uint32_t(values[5]);
+    return SUCCESS;
+}
+
+long parseDiskSpace(const char* line, void* record)
+{
+    auto& s = *static_cast<Tarsic4_disk_space_t*>(record);
+    unsigned long freeSectors = 0;
+    unsigned long usedSectors = 0;
+    if (std::sscanf(line, "%lu %lu ", &freeSectors, &usedSectors) != 2)
+        return ERROR_UNEXPECTED_RESPONSE;
+    s.freeSectorCount = uint32_t(freeSectors);
+    s.usedSectorCount = uint32_t(usedSectors);
+    return SUCCESS;
+}
+
+// 0 when the listing line was decoded into `entry`, else -5.
+int parseEntry(const char* line, Tarsic4_directory_entry_t& entry)
+{
+    std::memset(entry.name, 0, sizeof entry.name);
+    std::memset(entry.attributes, 0, sizeof entry.attributes);
+    entry.size = 0;
+    if (std::sscanf(line, " \"%12c\" %6c ", entry.name, entry.attributes) != 2)
+        return ERROR_UNEXPECTED_RESPONSE;
+    if (std::strchr(entry.attributes, 'D'))
+        return SUCCESS; // directories have no size
+    unsigned long size = 0;
+    if (std::sscanf(line, " \"%*12c\" %*6c %lu ", &size) != 1)
+        return ERROR_UNEXPECTED_RESPONSE;
+    entry.size = uint32_t(size);
+    return SUCCESS;
+}
+
+int hasAttribute(const Tarsic4_directory_entry_t* pointer, size_t position, char letter)
+{
+    if (!pointer)
+        return ERROR_INVALID_CALL;
+    return pointer->attributes[position] == letter ? 1 : 0;
+}
+
+} // namespace
+
+int Tarsic4::changeAttributes(const char* fileOrDirectoryPathName, const char* attributes)
+{
+    if (!fileOrDirectoryPathName || !attributes)
+        return ERROR_INVALID_CALL;
+    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "CA \"%s\" \"%s\"\r",
+                             fileOrDirectoryPathName, attributes);
+}
+
+int Tarsic4::changeDirectory(const char* directoryPathAndName)
+{
+    if (!directoryPathAndName)
+        return ERROR_INVALID_CALL;
+    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "CD \"%s\"\r", directoryPathAndName);
+}
+
+int Tarsic4::diskInformation(Tarsic4_disk_information_t* pointer)
+{
+    if (!pointer)
+        return ERROR_INVALID_CALL;
+    return int(_recordCommand("DI\r", DiskTimeout, parseDiskInformation, pointer));
+}
+
+int Tarsic4::diskSpace(Tarsic4_disk_space_t* pointer)
+{
+    if (!pointer)
+        return ERROR_INVALID_CALL;
+    return int(_recordCommand("DS\r", DiskTimeout, parseDiskSpace, pointer));
+}
+
+int Tarsic4::formatDisk()
+{
+    return _voidCommandWrapper("FM\r", DiskTimeout);
+}
+
+int Tarsic4::listDirectory(Tarsic4_directory_entry_t* pointer, size_t size, unsigned long offset)
+{
+    const int result = _commandWrapper("LS\r", DiskTimeout);
+    if (result != SUCCESS)
+        return result;
+    try {
+        unsigned long count = 0;
+        for (;; ++count) {
+            _receiveData();
+            if (_resBuffer[0] == ':')
+                break;
+            if (pointer && count >= offset && count - offset < size) {
+                const int parsed = parseEntry(_resBuffer, pointer[count - offset]);
+                if (parsed != SUCCESS)
+                    return parsed;
+            }
+        }
+        return int(count);
+    } catch (const Abort& abort) {
+        return abort.code;
+    }
+}
+
+int Tarsic4::makeDirectory(const char* directoryPathAndName)
+{
+    if (!directoryPathAndName)
+        return ERROR_INVALID_CALL;
+    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "MK \"%s\"\r", directoryPathAndName);
+}
+
+int Tarsic4::moveEntry(const char* oldEntryPathAndName, const char* newEntryPathAndName)
+{
+    if (!oldEntryPathAndName || !newEntryPathAndName)
+        return ERROR_INVALID_CALL;
+    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "MV \"%s\" \"%s\"\r", oldEntryPathAndName,
+                             newEntryPathAndName);
+}
+
+int Tarsic4::printLine(const char* filePathAndName, const char* textToAppend)
+{
+    if (!filePathAndName || !textToAppend)
+        return ERROR_INVALID_CALL;
+    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "PL \"%s\" \"%s\"\r", filePathAndName,
+                             textToAppend);
+}
+
+int Tarsic4::filePrint(const char* filePathAndName, uint8_t* buffer, size_t size, unsigned long offset)
+{
+    if (!filePathAndName)
+        return ERROR_INVALID_CALL;
+    const int result = _formattedCommand(&Tarsic4::_commandWrapper, DiskTimeout, "PR \"%s\"\r", filePathAndName);
+    if (result != SUCCESS)
+        return result;
+    try {
+        _receiveData();
+        unsigned long fileSize = 0;
+        if (std::sscanf(_resBuffer, "%lu ", &fileSize) != 1)
+            return ERROR_UNEXPECTED_RESPONSE;
+        // The size is the result: one that an int cannot carry would read as an error code.
+        if (fileSize > static_cast<unsigned long>(INT_MAX))
+            return ERROR_UNEXPECTED_RESPONSE;
+        _readBinary(buffer, size, fileSize, offset);
+        _waitForIdle();
+        return int(fileSize);
+    } catch (const Abort& abort) {
+        return abort.code;
+    }
+}
+
+int Tarsic4::removeEntry(const char* fileOrDirectoryPathAndName)
+{
+    if (!fileOrDirectoryPathAndName)
+        return ERROR_INVALID_CALL;
+    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "RM \"%s\"\r", fileOrDirectoryPathAndName);
+}
+
+int Tarsic4::unmountDisk()
+{
+    return _voidCommandWrapper("UM\r", DiskTimeout);
+}
+
+int Tarsic4::isReadOnly(Tarsic4_directory_entry_t* pointer)
+{
+    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, readOnly), 'R');
+}
+
+int Tarsic4::isHidden(Tarsic4_directory_entry_t* pointer)
+{
+    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, hidden), 'H');
+}
+
+int Tarsic4::isSystem(Tarsic4_directory_entry_t* pointer)
+{
+    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, system), 'S');
+}
+
+int Tarsic4::isVolumeID(Tarsic4_directory_entry_t* pointer)
+{
+    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, volumeID), 'V');
+}
+
+int Tarsic4::isDirectory(Tarsic4_directory_entry_t* pointer)
+{
+    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, directory), 'D');
+}
+
+int Tarsic4::isArchive(Tarsic4_directory_entry_t* pointer)
+{
+    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, archive), 'A');
+}

@@ -1,0 +1,83 @@
+// Whole images: frames and the tracking bitmap over the serial line, or onto the card.
+#include "tarsic4.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned long TransferTimeout = 1000;
+constexpr unsigned long ColumnTimeout = 1000;
+// Writing to the card may take long.
+constexpr unsigned long DumpTimeout = 3600000;
+
+constexpr int FrameWidth = 640;
+constexpr int FrameHeight = 480;
+
+// Whether `position` falls in the window of `size` starting at `offset`.
+bool inWindow(size_t position, size_t offset, size_t size)
+{
+    return position >= offset && position - offset < size;
+}
+
+} // namespace
+
+int Tarsic4::dumpBitmap()
+{
+    return _voidCommandWrapper("DB\r", DumpTimeout);
+}
+
+int Tarsic4::dumpFrame(int horizontalResolution, int verticalResolution)
+{
+    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DumpTimeout, "DF %d %d\r", horizontalResolution,
+                             verticalResolution);
+}
+
+int Tarsic4::sendBitmap(Tarsic4_image_data_t* pointer)
+{
+    if (!pointer)
+        return ERROR_INVALID_CALL;
+    const int result = _commandWrapper("SB\r", TransferTimeout);
+    if (result != SUCCESS)
+        return result;
+    try {
+        _readBitmap(pointer);
+        _waitForIdle();
+    } catch (const Abort& abort) {
+        return abort.code;
+    }
+    return SUCCESS;
+}
+
+int Tarsic4::sendFrame(int horizontalResolution, int verticalResolution, uint16_t* buffer, size_t horizonalSize,
+                       size_t horizontalOffset, size_t verticalSize, size_t verticalOffset)
+{
+    // The codes are shift counts; only their low five bits count.
+    const size_t width = size_t(FrameWidth >> (horizontalResolution & 31));
+    const size_t height = size_t(FrameHeight >> (verticalResolution & 31));
+    const int result = _formattedCommand(&Tarsic4::_commandWrapper, TransferTimeout, "SF %d %d\r",
+                                         horizontalResolution, verticalResolution);
+    if (result != SUCCESS)
+        return result;
+    const char* header = (_version == VERSION_100 || _version == VERSION_101) ? "DAT:" : "DAT: ";
+    try {
+        for (size_t x = 0; x < width; ++x) {
+            _setReadTimeout(ColumnTimeout);
+            _receiveData();
+            if (std::strcmp(_resBuffer, header) != 0)
+                return ERROR_UNEXPECTED_RESPONSE; // also an early prompt
+            const bool column = inWindow(x, horizontalOffset, horizonalSize);
+            for (size_t y = 0; y < height; ++y) {
+                const unsigned low = unsigned(_readWithTimeout()) & 0xff;
+                const unsigned high = unsigned(_readWithTimeout()) & 0xff;
+                if (buffer && column && inWindow(y, verticalOffset, verticalSize))
+                    buffer[(y - verticalOffset) * horizonalSize + (x - horizontalOffset)] = uint16_t(high << 8 | low);
+            }
+            if (_readWithTimeout() != '\r')
+                return ERROR_UNEXPECTED_RESPONSE;
+        }
+        _waitForIdle();
+    } catch (const Abort& abort) {
+        return abort.code;
+    }
+    return SUCCESS;
+}

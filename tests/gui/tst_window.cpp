@@ -1,0 +1,430 @@
+// The real window driven against the simulated camera: start state, connecting at each
+// firmware version, reset, end, sleeping, the busy lock, failure boxes, the reset tables,
+// and closing while a call runs.
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "ptypeer.h"
+#include "simpty.h"
+#include "testsupport.h"
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <memory>
+
+using Property = QPair<QString, QVariant>; // "objectName.property" -> value
+Q_DECLARE_METATYPE(QList<Property>)
+
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startState();
+    void portOrder_data();
+    void portOrder();
+    void connectAtEachVersion_data();
+    void connectAtEachVersion();
+    void resetAndEnd();
+    void sleeps_data();
+    void sleeps();
+    void busyActionIsRefused();
+    void failures_data();
+    void failures();
+    void resetTables();
+    void closeWhileACallRuns();
+    void helpAndAbout();
+
+private:
+    void startSimulator(int firmware = 102);
+    void makeWindow(const QList<MainWindow::ExtraPort>& extra);
+    void connectToSimulator(int firmware = 102);
+    QVariant property(const QString& path) const;
+    QString state() const { return window->Tarsic4State->text(); }
+
+    std::unique_ptr<sim::PtySimulator> simulator;
+    std::unique_ptr<PtyPeer> silentPeer;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<ModalAnswerer> answers;
+};
+
+void WindowTest::init()
+{
+    failOnAnyWarning();
+    answers = std::make_unique<ModalAnswerer>();
+}
+
+void WindowTest::cleanup()
+{
+    window.reset();
+    simulator.reset();
+    silentPeer.reset();
+    answers.reset();
+}
+
+void WindowTest::startSimulator(int firmware)
+{
+    sim::PtySimulator::Options options;
+    options.camera.firmware = firmware;
+    options.paced = false;
+    simulator = std::make_unique<sim::PtySimulator>(options);
+    QString error;
+    QVERIFY2(simulator->start(&error), qPrintable(error));
+}
+
+void WindowTest::makeWindow(const QList<MainWindow::ExtraPort>& extra)
+{
+    window = std::make_unique<MainWindow>();
+    // The machine's own ports would make the dialog's list depend on where the tests run.
+    window->setPortEnumerator([] { return QStringList(); });
+    window->setExtraPorts(extra);
+    window->show();
+}
+
+void WindowTest::connectToSimulator(int firmware)
+{
+    startSimulator(firmware);
+    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath(), true}});
+    answers->chooseItem(0);
+    window->ui->actionBegin->trigger();
+    QCOMPARE(answers->describe(), QStringLiteral("Select a Serial Port: Available Ports"));
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    answers->clear();
+}
+
+QVariant WindowTest::property(const QString& path) const
+{
+    const QString name = path.section(QLatin1Char('.'), 0, 0);
+    const QString key = path.section(QLatin1Char('.'), 1);
+    QObject* object = window->findChild<QObject*>(name);
+    if (!object)
+        return QStringLiteral("<no object %1>").arg(name);
+    return object->property(qPrintable(key));
+}
+
+void WindowTest::startState()
+{
+    makeWindow({});
+    QCOMPARE(window->ui->tabWidget->currentIndex(), 0);
+    QCOMPARE(window->Tarsic4State->text(), QStringLiteral("Disconnected "));
+    QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
+    QCOMPARE(window->Tarsic4Version->text(), QStringLiteral("Tarsic4 Version 0.00 "));
+    QCOMPARE(window->Tarsic4GUIVersion->text(), QStringLiteral("Tarsic4GUI Version 1.00 "));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tarsic4GUI"));
+    QCOMPARE(window->size(), QSize(908, 701));
+    const Ui_MainWindow* ui = window->ui;
+    QVERIFY(ui->actionBegin->isEnabled());
+    QCOMPARE(ui->actionBegin->text(), QStringLiteral("Begin"));
+    for (QAction* action : {ui->actionEnd, ui->actionSleep_Lightly, ui->actionSleep_Deeply, ui->actionSend_Frame,
+                            ui->actionSend_Bitmap, ui->actionDump_Frame, ui->actionDump_Bitmap, ui->actionOpen,
+                            ui->actionSave_Frame, ui->actionSave_Bitmap, ui->actionClear_Frame,
+                            ui->actionClear_Bitmap})
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    for (QAction* action : {ui->actionTarsic4_Documents, ui->actionTarsic4_Wiki, ui->actionTarsic4_Forums,
+                            ui->actionTarsic4_Files, ui->actionAbout_Tarsic4GUI, ui->actionAbout_Qt, ui->actionExit})
+        QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+    for (QWidget* page : {ui->Viewing, ui->Tracking, ui->Options, ui->Disk})
+        QVERIFY(!page->isEnabled());
+}
+
+void WindowTest::portOrder_data()
+{
+    QTest::addColumn<QStringList>("enumerated");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("groups and numbers")
+        << QStringList{"ttyUSB1", "ttyS0", "COM10", "COM2", "ttyACM0", "other"}
+        << QStringList{"COM2", "COM10", "ttyACM0", "ttyUSB1", "ttyS0", "other"};
+    QTest::newRow("a number that is not whole counts as 0")
+        << QStringList{"COM1", "COM3x"} << QStringList{"COM3x", "COM1"};
+    QTest::newRow("cu. after the numbered groups, before tty.")
+        << QStringList{"tty.usbmodem", "zzz", "cu.usbserial", "ttyS1"}
+        << QStringList{"ttyS1", "cu.usbserial", "tty.usbmodem", "zzz"};
+    QTest::newRow("a full path is in its group")
+        << QStringList{"/dev/pts/3", "/dev/ttyUSB0", "COM1"} << QStringList{"COM1", "/dev/ttyUSB0", "/dev/pts/3"};
+    QTest::newRow("equal numbers: the later one first")
+        << QStringList{"COM01", "COM1"} << QStringList{"COM1", "COM01"};
+    QTest::newRow("empty") << QStringList{} << QStringList{};
+}
+
+void WindowTest::portOrder()
+{
+    QFETCH(QStringList, enumerated);
+    QFETCH(QStringList, offered);
+    QCOMPARE(MainWindow::sortPortNames(enumerated), offered);
+}
+
+void WindowTest::connectAtEachVersion_data()
+{
+    QTest::addColumn<int>("firmware");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("1.00") << 100 << "Tarsic4 Version 1.00 ";
+    QTest::newRow("1.01") << 101 << "Tarsic4 Version 1.01 ";
+    QTest::newRow("1.02") << 102 << "Tarsic4 Version 1.02 ";
+    QTest::newRow("1.03") << 103 << "Tarsic4 Version 1.03 ";
+}
+
+void WindowTest::connectAtEachVersion()
+{
+    QFETCH(int, firmware);
+    QFETCH(QString, label);
+    connectToSimulator(firmware);
+    QCOMPARE(window->Tarsic4Version->text(), label);
+    QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
+    const Ui_MainWindow* ui = window->ui;
+    QCOMPARE(ui->actionBegin->text(), QStringLiteral("Reset"));
+    QCOMPARE(ui->actionBegin->toolTip(), QStringLiteral("Reset"));
+    for (QAction* action : {ui->actionEnd, ui->actionSleep_Lightly, ui->actionSleep_Deeply, ui->actionSend_Frame,
+                            ui->actionSend_Bitmap, ui->actionDump_Frame, ui->actionDump_Bitmap, ui->actionOpen})
+        QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+    for (QWidget* page : {ui->Viewing, ui->Tracking, ui->Options, ui->Disk})
+        QVERIFY(page->isEnabled());
+}
+
+void WindowTest::resetAndEnd()
+{
+    connectToSimulator(103);
+    window->ui->actionBegin->trigger(); // now it resets
+    QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->titles().join(", ")));
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    QCOMPARE(window->Tarsic4Version->text(), QStringLiteral("Tarsic4 Version 1.03 "));
+
+    window->ui->actionEnd->trigger();
+    QVERIFY(answers->seen().isEmpty());
+    QCOMPARE(state(), QStringLiteral("Disconnected "));
+    QCOMPARE(window->Tarsic4Version->text(), QStringLiteral("Tarsic4 Version 0.00 "));
+    QCOMPARE(window->ui->actionBegin->text(), QStringLiteral("Begin"));
+    QVERIFY(!window->ui->actionEnd->isEnabled());
+
+    // The port was closed, so the same simulator can be connected again.
+    answers->chooseItem(0);
+    window->ui->actionBegin->trigger();
+    QCOMPARE(state(), QStringLiteral("Connected "));
+}
+
+void WindowTest::sleeps_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("lightly") << "actionSleep_Lightly";
+    QTest::newRow("deeply") << "actionSleep_Deeply";
+}
+
+void WindowTest::sleeps()
+{
+    QFETCH(QString, action);
+    connectToSimulator();
+    Ui_MainWindow* ui = window->ui;
+    ui->brightnessSlider->setValue(20);
+    ui->contrastSlider->setValue(-5);
+    ui->agcCheckBox->setChecked(false);
+    ui->hmCheckBox->setChecked(true);
+    ui->regAddressSpinBox->setValue(7);
+    ui->TWRedRangeSpinBox->setValue(50);
+    ui->newFolderNameEdit->setText(QStringLiteral("KEEP"));
+    window->findChild<QAction*>(action)->trigger();
+    QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->titles().join(", ")));
+    QCOMPARE(ui->brightnessSlider->value(), 0);
+    QCOMPARE(ui->brightnessValue->text(), QStringLiteral("0"));
+    QCOMPARE(ui->contrastSlider->value(), 0);
+    QVERIFY(ui->agcCheckBox->isChecked());
+    QVERIFY(!ui->hmCheckBox->isChecked());
+    QCOMPARE(ui->regAddressSpinBox->value(), 0);
+    // Only the camera's own settings are forgotten.
+    QCOMPARE(ui->TWRedRangeSpinBox->value(), 50);
+    QCOMPARE(ui->newFolderNameEdit->text(), QStringLiteral("KEEP"));
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    // The next command wakes the camera.
+    window->ui->actionBegin->trigger();
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    QVERIFY(answers->seen().isEmpty());
+}
+
+void WindowTest::busyActionIsRefused()
+{
+    connectToSimulator();
+    // The camera loses the sleep command, so the call runs until its deadline.
+    simulator->injectFault(sim::Fault::NoAnswer, "SL");
+    QTimer::singleShot(100, window.get(), [this] {
+        QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Busy "));
+        window->ui->actionEnd->trigger();
+    });
+    window->ui->actionSleep_Lightly->trigger();
+    QCOMPARE(answers->seen().size(), 2);
+    QCOMPARE(answers->seen().at(0).title, QStringLiteral("End Error"));
+    QCOMPARE(answers->seen().at(0).text, QStringLiteral("Please wait until the graphical user interface is not busy"));
+    QCOMPARE(answers->seen().at(1).title, QStringLiteral("Sleep Lightly Error"));
+    QCOMPARE(answers->seen().at(1).text, QStringLiteral("The Tarsic4 is not responding"));
+    QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
+    QCOMPARE(state(), QStringLiteral("Connected "));
+}
+
+void WindowTest::failures_data()
+{
+    QTest::addColumn<QString>("port"); // "" none, "sim", "silent", or a path
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("text"); // "" when no box is expected
+    QTest::newRow("no ports") << "" << false << "No Serial Ports found";
+    QTest::newRow("dialog cancelled") << "sim" << true << "";
+    QTest::newRow("port does not open") << "/dev/tarsic4-no-such-port" << false
+                                        << "Unable to open Selected Serial Port";
+    QTest::newRow("camera does not answer") << "silent" << false << "The Tarsic4 is not responding";
+}
+
+void WindowTest::failures()
+{
+    QFETCH(QString, port);
+    QFETCH(bool, cancel);
+    QFETCH(QString, text);
+    QList<MainWindow::ExtraPort> extra;
+    if (port == QLatin1String("sim")) {
+        startSimulator();
+        extra.append({QStringLiteral("Simulated camera"), simulator->devicePath(), true});
+    } else if (port == QLatin1String("silent")) {
+        silentPeer = std::make_unique<PtyPeer>();
+        QVERIFY(silentPeer->start());
+        silentPeer->withScript([](ScriptedPeer& s) { s.setSilent(true); });
+        extra.append({silentPeer->devicePath(), silentPeer->devicePath(), false});
+    } else if (!port.isEmpty()) {
+        extra.append({port, port, false});
+    }
+    makeWindow(extra);
+    if (cancel)
+        answers->cancelNextDialog();
+    else
+        answers->chooseItem(0);
+    window->ui->actionBegin->trigger();
+
+    QStringList boxes;
+    for (const ModalAnswerer::Seen& seen : answers->seen()) {
+        if (seen.kind == QLatin1String("message"))
+            boxes.append(seen.title + QLatin1String(": ") + seen.text);
+    }
+    QCOMPARE(boxes, text.isEmpty() ? QStringList() : QStringList{QStringLiteral("Begin Error: ") + text});
+    QCOMPARE(state(), QStringLiteral("Disconnected "));
+    QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
+    QVERIFY(!window->ui->actionEnd->isEnabled());
+    if (!port.isEmpty()) {
+        // The dialog: title bar only, the title, the label, first item preselected, not editable.
+        const ModalAnswerer::Seen& dialog = answers->seen().first();
+        QCOMPARE(dialog.title, QStringLiteral("Select a Serial Port"));
+        QCOMPARE(dialog.text, QStringLiteral("Available Ports"));
+        QCOMPARE(dialog.current, dialog.items.value(0));
+        QVERIFY(!dialog.editable);
+        QVERIFY(!(dialog.flags & Qt::WindowCloseButtonHint));
+        QVERIFY(!(dialog.flags & Qt::WindowContextHelpButtonHint));
+    }
+}
+
+void WindowTest::resetTables()
+{
+    connectToSimulator();
+    Ui_MainWindow* ui = window->ui;
+    // Move controls away from their power-up values; a reset must bring them all back.
+    ui->TWGreenRangeSpinBox->setValue(99);
+    ui->panDial->setValue(2000);
+    ui->xMaxSpinBox->setValue(10);
+    ui->m0RadioButton->setChecked(true);
+    ui->LEDFrequencySpinBox->setValue(77);
+    ui->GHBinsComboBox->setCurrentIndex(3);
+    ui->sfHResComboBox->setCurrentIndex(2);
+    ui->sentBitmapOpacitySpinBox->setValue(0.9);
+    ui->entryNameEdit->setText(QStringLiteral("X"));
+    ui->archiveCheckBox->setChecked(true);
+    ui->pollModeCheckBox->setChecked(true);
+    ui->APPGainSpinBox->setValue(3);
+    window->ui->actionBegin->trigger();
+    QVERIFY(answers->seen().isEmpty());
+
+    const QList<Property> expected = {
+        {"sfHResComboBox.currentIndex", 0}, {"dfVResComboBox.currentIndex", 0},
+        {"sentBitmapOpacitySpinBox.value", 0.5}, {"sentFrameOpacitySpinBox.value", 1.0},
+        {"sentBitmapOpacitySpinBox.enabled", false}, {"trackSelectionButton.enabled", false},
+        {"clearSelectionButton.enabled", false}, {"TCStopPushButton.enabled", false},
+        {"TWStopPushButton.enabled", false}, {"TWRedRangeSpinBox.value", 30}, {"TWGreenRangeSpinBox.value", 30},
+        {"TWBlueRangeSpinBox.value", 30}, {"centroidMXValue.text", "0"}, {"confidenceValue.text", "0"},
+        {"GMStopPushButton.enabled", false}, {"GHStopPushButton.enabled", false},
+        {"GHChannelComboBox.currentIndex", 0}, {"GHBinsComboBox.currentIndex", 0}, {"blueStdevValue.text", "0"},
+        {"agcCheckBox.checked", true}, {"awbCheckBox.checked", true}, {"hmCheckBox.checked", false},
+        {"ctCheckBox.checked", false}, {"brightnessSlider.value", 0}, {"contrastValue.text", "0"},
+        {"panGroupBox.checked", false}, {"tiltGroupBox.checked", false}, {"panDial.value", 1500},
+        {"tiltDial.value", 1500}, {"panValue.text", "1500"}, {"tiltValue.text", "1500"},
+        {"redMinSpinBox.value", 0}, {"redMaxSpinBox.value", 255}, {"greenMaxSpinBox.value", 255},
+        {"blueMaxSpinBox.value", 255}, {"xMinSpinBox.value", 0}, {"yMinSpinBox.value", 0},
+        {"xMaxSpinBox.value", 159}, {"yMaxSpinBox.value", 119}, {"m0RadioButton.checked", false},
+        {"m1RadioButton.checked", true}, {"mfCheckBox.checked", true}, {"msCheckBox.checked", false},
+        {"APGroupBox.checked", false}, {"ATReversedCheckBox.checked", false}, {"APPGainSpinBox.value", 400},
+        {"APDGainSpinBox.value", 100}, {"ATPGainSpinBox.value", 400}, {"ATDGainSpinBox.value", 100},
+        {"PPOGroupBox.checked", false}, {"PPOLowRadioButton.checked", true}, {"TPOHighRadioButton.checked", false},
+        {"LEDCGroupBox.checked", true}, {"LEDFrequencySpinBox.value", 0}, {"invertedFilterOffButton.checked", true},
+        {"invertedFilterOnButton.checked", false}, {"noiseFilterSpinBox.value", 0},
+        {"pollModeCheckBox.checked", false}, {"histogramTrackingCheckBox.checked", false},
+        {"regValueSpinBox.value", 0}, {"StatusCGroupBox.checked", false}, {"userButtonStateValue.text", "0"},
+        {"tiltServoPositionValue.text", "0"}, {"volumeLabelValue.text", "0"}, {"usedSectorCountValue.text", "0"},
+        {"entryNameEdit.text", ""}, {"newFileNameEdit.text", ""}, {"archiveCheckBox.checked", false},
+        {"readOnlyCheckBox.checked", false}, {"selectedItemBox.enabled", false},
+    };
+    for (const Property& entry : expected)
+        QCOMPARE(property(entry.first).toString() + " " + entry.first, entry.second.toString() + " " + entry.first);
+
+    const struct
+    {
+        const char* name;
+        int actual;
+        int value;
+    } latched[] = {
+        {"latchedPanPulseLengthValue", window->latchedPanPulseLengthValue, 1500},
+        {"latchedXMaxValue", window->latchedXMaxValue, 159},
+        {"latchedYMaxValue", window->latchedYMaxValue, 119},
+        {"latchedRedMaxValue", window->latchedRedMaxValue, 255},
+        {"latchedPanPGainValue", window->latchedPanPGainValue, 400},
+        {"latchedTiltDGainValue", window->latchedTiltDGainValue, 100},
+        {"latchedLEDFrequencyValue", window->latchedLEDFrequencyValue, 0},
+        {"latchedM1State", window->latchedM1State, 1},
+        {"latchedP0State", window->latchedP0State, 1},
+        {"latchedFilterOffState", window->latchedFilterOffState, 1},
+        {"latchedPMState", window->latchedPMState, 0},
+        {"statusUpdateEnable", window->statusUpdateEnable, 0},
+        {"needToRescaleGetMean", window->needToRescaleGetMean, 1},
+    };
+    for (const auto& entry : latched)
+        QVERIFY2(entry.actual == entry.value, entry.name);
+    QVERIFY(window->SFPixmap->pixmap().isNull());
+    QCOMPARE(window->SBPixmap->opacity(), 0.5);
+}
+
+void WindowTest::closeWhileACallRuns()
+{
+    silentPeer = std::make_unique<PtyPeer>();
+    QVERIFY(silentPeer->start());
+    silentPeer->withScript([](ScriptedPeer& s) { s.setSilent(true); });
+    makeWindow({{silentPeer->devicePath(), silentPeer->devicePath(), true}});
+    answers->chooseItem(0);
+    QTimer::singleShot(300, window.get(), [this] {
+        QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Busy "));
+        window->close();
+    });
+    window->ui->actionBegin->trigger();
+    // The call gave up at once instead of running out its nine seconds, and no box came.
+    QTRY_VERIFY(!window->isVisible());
+    QCOMPARE(answers->titles(), QStringList{QStringLiteral("Select a Serial Port")});
+    window.reset();
+}
+
+void WindowTest::helpAndAbout()
+{
+    makeWindow({});
+    window->ui->actionAbout_Tarsic4GUI->trigger();
+    QCOMPARE(answers->titles(), QStringList{QStringLiteral("About Tarsic4GUI")});
+    QVERIFY(answers->seen().first().text.startsWith(QLatin1String("<h3>")));
+    answers->clear();
+    window->ui->actionAbout_Qt->trigger();
+    QCOMPARE(answers->titles(), QStringList{QStringLiteral("About Qt")});
+}
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
