@@ -4,33 +4,6 @@
 
 #include <QRandomGenerator>
 
-namespace {
-
-// An error report whose characters add up to `sum`.
-QByteArray errorLineWithSum(int sum)
-{
-    QByteArray line = "ERR ";
-    int total = 'E' + 'R' + 'R' + ' ';
-    while (sum - total > 'z') {
-        line += 'z';
-        total += 'z';
-    }
-    // The rest must stay printable; split it over two characters when it is small.
-    const int rest = sum - total;
-    if (rest >= ' ') {
-        line += char(rest);
-    } else if (rest > 0) {
-        line.chop(1);
-        total -= 'z';
-        const int a = (sum - total) / 2;
-        line += char(a);
-        line += char(sum - total - a);
-    }
-    return line;
-}
-
-} // namespace
-
 class EngineTest : public QObject
 {
     Q_OBJECT

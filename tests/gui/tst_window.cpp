@@ -9,11 +9,22 @@
 #include "ui_mainwindow.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <memory>
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+
+public:
+    QList<QUrl> urls;
+};
 
 using Property = QPair<QString, QVariant>; // "objectName.property" -> value
 Q_DECLARE_METATYPE(QList<Property>)
@@ -418,6 +429,39 @@ void WindowTest::closeWhileACallRuns()
 void WindowTest::helpAndAbout()
 {
     makeWindow({});
+    // Without a desktop to hand them to, each help action says so in its own box.
+    const struct
+    {
+        const char* action;
+        const char* title;
+        const char* text;
+    } help[] = {
+        {"actionTarsic4_Documents", "Open Documents URL Error", "Unable to open the URL to the Tarsic4 documents web page"},
+        {"actionTarsic4_Wiki", "Open Wiki URL Error", "Unable to open the URL to the Tarsic4 wiki web page"},
+        {"actionTarsic4_Forums", "Open Forums URL Error", "Unable to open the URL to the Tarsic4 forums web page"},
+        {"actionTarsic4_Files", "Open Files URL Error", "Unable to open the URL to the Tarsic4 files web page"},
+    };
+    for (const auto& entry : help) {
+        answers->clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not support QPlatformServices::openDocument"));
+        window->findChild<QAction*>(entry.action)->trigger();
+        QCOMPARE(answers->describe(), QString::fromLatin1(entry.title) + ": " + entry.text);
+    }
+    // With a desktop, the pages of the manual shipped beside the program open, and no box.
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "open");
+    answers->clear();
+    for (const auto& entry : help)
+        window->findChild<QAction*>(entry.action)->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(answers->describe(), QString());
+    QStringList pages;
+    for (const QUrl& url : std::as_const(recorder.urls)) {
+        QVERIFY(url.isLocalFile());
+        pages.append(url.toLocalFile().section(QLatin1Char('/'), -2));
+    }
+    QCOMPARE(pages, (QStringList{"docs/index.html", "docs/howto.html", "docs/troubleshooting.html", "docs/disk.html"}));
+    answers->clear();
     window->ui->actionAbout_Tarsic4GUI->trigger();
     QCOMPARE(answers->titles(), QStringList{QStringLiteral("About Tarsic4GUI")});
     QVERIFY(answers->seen().first().text.startsWith(QLatin1String("<h3>")));

@@ -41,3 +41,26 @@ public:
 
     ScriptedPeer peer;
 };
+
+// An error report whose characters add up to `sum` (printable, below 256 characters).
+inline QByteArray errorLineWithSum(int sum)
+{
+    QByteArray line = "ERR ";
+    int total = 'E' + 'R' + 'R' + ' ';
+    while (sum - total > 'z') {
+        line += 'z';
+        total += 'z';
+    }
+    const int rest = sum - total;
+    if (rest >= ' ') {
+        line += char(rest);
+    } else if (rest > 0) {
+        // Too small for one printable character: spread it over the last two.
+        line.chop(1);
+        total -= 'z';
+        const int a = (sum - total) / 2;
+        line += char(a);
+        line += char(sum - total - a);
+    }
+    return line;
+}
