@@ -1,8 +1,10 @@
 // formpreview OUTDIR: builds the main-window form on a stand-in window and saves
-// one picture per tab (viewing.png, tracking.png, options.png, disk.png), so the
-// layout can be checked without a camera. Exits non-zero when building the form
-// gives any Qt warning, which is how a connection to a missing slot or signal
-// shows up.
+// one picture per tab (viewing.png, tracking.png, options.png, disk.png), plus the
+// whole contents of each page that scrolls (options-all.png), so the layout can
+// be checked without a camera. Prints the window's size after show and
+// what each page needs. Exits non-zero when building the form gives any Qt
+// warning, which is how a connection to a missing slot or signal shows up, or
+// when the window does not keep its initial size of 908 x 701.
 
 #include "ui_mainwindow.h"
 
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QTreeWidgetItem>
 
 #include <cstdio>
@@ -24,6 +27,14 @@ void countWarnings(QtMsgType type, const QMessageLogContext&, const QString& mes
     if (countingWarnings && type != QtDebugMsg && type != QtInfoMsg)
         ++warningCount;
     std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+bool save(const QPixmap& picture, const QString& file)
+{
+    if (picture.save(file))
+        return true;
+    std::fprintf(stderr, "formpreview: cannot write %s\n", qPrintable(file));
+    return false;
 }
 
 } // namespace
@@ -157,27 +168,35 @@ int main(int argc, char** argv)
     window.resize(908, 701);
     window.show();
 
-    // The form is laid out for 908 x 701; say so when its contents need more.
+    // The form is laid out for 908 x 701: a page whose contents need more room
+    // scrolls, so the window must keep that size.
     QApplication::processEvents();
-    if (window.size() != QSize(908, 701))
-        std::fprintf(stderr, "formpreview: the window needs %d x %d\n", window.width(), window.height());
+    std::printf("window: %d x %d\n", window.width(), window.height());
+    const bool windowFits = window.size() == QSize(908, 701);
+    if (!windowFits)
+        std::fprintf(stderr, "formpreview: the window grew to %d x %d\n", window.width(), window.height());
     for (int index = 0; index < ui.tabWidget->count(); ++index) {
-        const QSize need = ui.tabWidget->widget(index)->minimumSizeHint();
-        std::printf("%s: page needs %d x %d\n", qPrintable(ui.tabWidget->widget(index)->objectName()),
-                    need.width(), need.height());
-    }
-
-    const char* const pages[] = {"viewing", "tracking", "options", "disk"};
-    for (int index = 0; index < 4; ++index) {
+        QWidget* const page = ui.tabWidget->widget(index);
         ui.tabWidget->setCurrentIndex(index);
         QApplication::processEvents();
-        const QString file = outDir.filePath(QString::fromLatin1(pages[index]) + QStringLiteral(".png"));
-        if (!window.grab().save(file)) {
-            std::fprintf(stderr, "formpreview: cannot write %s\n", qPrintable(file));
+        const QSize need = page->minimumSizeHint();
+        std::printf("%s: page %d x %d, needs %d x %d", qPrintable(page->objectName()), page->width(),
+                    page->height(), need.width(), need.height());
+        const QString name = outDir.filePath(page->objectName().toLower());
+        if (!save(window.grab(), name + QStringLiteral(".png")))
             return 1;
+        // A scrolling page is also saved whole, to see what lies outside the view.
+        if (const auto* area = page->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QSize contents = area->widget()->minimumSizeHint();
+            const QSize view = area->maximumViewportSize();
+            std::printf("; contents need %d x %d, scroll %d x %d", contents.width(), contents.height(),
+                        qMax(0, contents.width() - view.width()), qMax(0, contents.height() - view.height()));
+            if (!save(area->widget()->grab(), name + QStringLiteral("-all.png")))
+                return 1;
         }
+        std::printf("\n");
     }
-    return warningCount == 0 ? 0 : 1;
+    return warningCount == 0 && windowFits ? 0 : 1;
 }
 
 #include "formpreview.moc"

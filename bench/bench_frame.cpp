@@ -1,0 +1,141 @@
+// Figures for a full 640 x 480 frame through the library, one per line as NAME VALUE UNIT:
+//   unpaced: bytes per second, and the ratio to a plain read of the same pseudo-terminal;
+//   paced at 230400 baud: transfer time over the line's own time for those bytes, and the
+//   CPU seconds the reading thread used.
+#include "globals.h"
+#include "ptysource.h"
+#include "simpty.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 640;
+constexpr int Height = 480;
+// Per column: the header, two bytes per pixel, the carriage return.
+constexpr qint64 FrameBytes = qint64(Width) * Height * 2;
+
+void figure(const char* name, double value, const char* unit)
+{
+    std::printf("%s %.6g %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+bool connect(sim::PtySimulator& simulator)
+{
+    if (!simulator.start())
+        return false;
+    Tarlink.setPortName(simulator.devicePath());
+    Tarlink.setQueryMode(LinkPort::Polling);
+    if (!Tarlink.open(QIODevice::ReadWrite))
+        return false;
+    Tarlink.setDataBits(QSerialPort::Data8);
+    Tarlink.setFlowControl(QSerialPort::NoFlowControl);
+    Tarlink.setParity(QSerialPort::NoParity);
+    Tarlink.setStopBits(QSerialPort::OneStop);
+    Tarlink.setDtr(false);
+    Tarlink.setRts(false);
+    return Tarsic.begin() == 0;
+}
+
+void disconnect()
+{
+    Tarsic.end();
+    Tarlink.close();
+}
+
+struct Transfer
+{
+    double seconds = 0;
+    double cpu = 0;
+    int result = -1;
+};
+
+Transfer sendFrame()
+{
+    std::vector<uint16_t> frame(size_t(Width) * Height);
+    Transfer transfer;
+    const double cpu = threadCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    transfer.result = Tarsic.sendFrame(0, 0, frame.data(), Width, 0, Height, 0);
+    transfer.seconds = timer.nsecsElapsed() / 1e9;
+    transfer.cpu = threadCpuSeconds() - cpu;
+    return transfer;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool skipPaced = app.arguments().contains(QStringLiteral("--unpaced-only"));
+
+    {
+        sim::PtySimulator::Options options;
+        options.paced = false;
+        sim::PtySimulator simulator(options);
+        if (!connect(simulator)) {
+            std::fprintf(stderr, "bench_frame: cannot connect to the simulated camera\n");
+            return 1;
+        }
+        Transfer best;
+        for (int round = 0; round < 3; ++round) {
+            const Transfer t = sendFrame();
+            if (t.result != 0) {
+                std::fprintf(stderr, "bench_frame: frame transfer failed with %d\n", t.result);
+                return 1;
+            }
+            if (best.result != 0 || t.seconds < best.seconds)
+                best = t;
+        }
+        disconnect();
+
+        PtySource source;
+        double plain = 0;
+        if (source.open()) {
+            for (int round = 0; round < 3; ++round)
+                plain = qMax(plain, plainReadRate(source, FrameBytes));
+        }
+        const double rate = FrameBytes / best.seconds;
+        figure("frame_unpaced_read", rate, "B/s");
+        figure("frame_plain_read", plain, "B/s");
+        figure("frame_unpaced_ratio", plain > 0 ? rate / plain : 0, "x");
+    }
+
+    if (!skipPaced) {
+        sim::PtySimulator::Options options;
+        options.paced = true;
+        options.camera.firmware = 102;
+        sim::PtySimulator simulator(options);
+        if (!connect(simulator) || Tarlink.baudRate() != 230400) {
+            std::fprintf(stderr, "bench_frame: cannot connect at 230400 baud\n");
+            return 1;
+        }
+        const Transfer t = sendFrame();
+        disconnect();
+        if (t.result != 0) {
+            std::fprintf(stderr, "bench_frame: paced frame transfer failed with %d\n", t.result);
+            return 1;
+        }
+        // The line's own time for the frame's data bytes at 10 bits a byte.
+        const double lineSeconds = FrameBytes * 10.0 / 230400.0;
+        figure("frame_paced_seconds", t.seconds, "s");
+        figure("frame_paced_line_ratio", t.seconds / lineSeconds, "x");
+        figure("frame_paced_cpu", t.cpu, "s");
+        figure("frame_paced_cpu_share", t.cpu / t.seconds, "core");
+    }
+    return 0;
+}
