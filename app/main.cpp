@@ -65,8 +65,11 @@ Options parse(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    QApplication a(argc, argv);
-    const Options options = parse(QCoreApplication::arguments());
+    // Options first, so that --help and mistakes need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const Options options = parse(arguments);
     if (options.help) {
         std::fputs(Usage, stdout);
         return 0;
@@ -76,6 +79,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    QApplication a(argc, argv);
     // The simulated camera outlives the window, which closes its port on destruction.
     std::unique_ptr<sim::PtySimulator> simulator;
     QList<MainWindow::ExtraPort> extraPorts;
