@@ -437,19 +437,7 @@ int sendFrameWrapper(int horizontalResolution, int verticalResolution, uint16_t*
 
 int openSerialPortWrapper(QString portName)
 {
-    Tarlink.setPortName(portName);
-    Tarlink.setQueryMode(LinkPort::Polling);
-    if (!Tarlink.open(QIODevice::ReadWrite))
-        return ERROR_INVALID_CALL;
-    Tarlink.setDataBits(QSerialPort::Data8);
-    Tarlink.setFlowControl(QSerialPort::NoFlowControl);
-    Tarlink.setParity(QSerialPort::NoParity);
-    Tarlink.setStopBits(QSerialPort::OneStop);
-    Tarlink.setTimeout(-1);
-    // Pseudo-terminals and some adapters have no modem lines; that is no reason to fail.
-    Tarlink.setDtr(false);
-    Tarlink.setRts(false);
-    return SUCCESS;
+    return Tarlink.openForCamera(portName) ? SUCCESS : ERROR_INVALID_CALL;
 }
 
 int closeSerialPortWrapper()

@@ -35,19 +35,7 @@ double threadCpuSeconds()
 
 bool connect(sim::PtySimulator& simulator)
 {
-    if (!simulator.start())
-        return false;
-    Tarlink.setPortName(simulator.devicePath());
-    Tarlink.setQueryMode(LinkPort::Polling);
-    if (!Tarlink.open(QIODevice::ReadWrite))
-        return false;
-    Tarlink.setDataBits(QSerialPort::Data8);
-    Tarlink.setFlowControl(QSerialPort::NoFlowControl);
-    Tarlink.setParity(QSerialPort::NoParity);
-    Tarlink.setStopBits(QSerialPort::OneStop);
-    Tarlink.setDtr(false);
-    Tarlink.setRts(false);
-    return Tarsic.begin() == 0;
+    return simulator.start() && Tarlink.openForCamera(simulator.devicePath()) && Tarsic.begin() == 0;
 }
 
 void disconnect()

@@ -18,27 +18,12 @@ void figure(const char* name, double value, const char* unit)
     std::fflush(stdout);
 }
 
-bool openPort(const QString& path)
-{
-    Tarlink.setPortName(path);
-    Tarlink.setQueryMode(LinkPort::Polling);
-    if (!Tarlink.open(QIODevice::ReadWrite))
-        return false;
-    Tarlink.setDataBits(QSerialPort::Data8);
-    Tarlink.setFlowControl(QSerialPort::NoFlowControl);
-    Tarlink.setParity(QSerialPort::NoParity);
-    Tarlink.setStopBits(QSerialPort::OneStop);
-    Tarlink.setDtr(false);
-    Tarlink.setRts(false);
-    return true;
-}
-
 void idleRoundTrips()
 {
     sim::PtySimulator::Options options;
     options.paced = false;
     sim::PtySimulator simulator(options);
-    if (!simulator.start() || !openPort(simulator.devicePath()) || Tarsic.begin() != 0) {
+    if (!simulator.start() || !Tarlink.openForCamera(simulator.devicePath()) || Tarsic.begin() != 0) {
         std::fprintf(stderr, "bench_link: cannot connect to the simulated camera\n");
         return;
     }
@@ -60,7 +45,7 @@ void idleRoundTrips()
 // Reads size bytes through the link one byte at a time, as the engine does.
 double linkReadRate(PtySource& source, qint64 size)
 {
-    if (!openPort(source.devicePath()))
+    if (!Tarlink.openForCamera(source.devicePath()))
         return 0;
     Tarlink.setBaudRate(230400);
     Tarlink4 link;

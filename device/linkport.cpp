@@ -64,6 +64,25 @@ bool LinkPort::open(std::unique_ptr<ByteStream> stream)
     return true;
 }
 
+bool LinkPort::openForCamera(const QString& portName)
+{
+    setPortName(portName);
+    setQueryMode(Polling);
+    if (!open(QIODevice::ReadWrite))
+        return false;
+    if (!setDataBits(QSerialPort::Data8) || !setFlowControl(QSerialPort::NoFlowControl)
+        || !setParity(QSerialPort::NoParity) || !setStopBits(QSerialPort::OneStop)) {
+        m_lastError = errorString();
+        close();
+        return false;
+    }
+    setTimeout(-1);
+    // Pseudo-terminals and some adapters have no modem lines; that is no reason to fail.
+    setDtr(false);
+    setRts(false);
+    return true;
+}
+
 void LinkPort::close()
 {
     if (!m_stream || !onOwnerThread("close"))

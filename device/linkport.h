@@ -35,6 +35,11 @@ public:
 
     bool open(QIODevice::OpenMode mode);
     bool open(std::unique_ptr<ByteStream> stream);
+    // Opens the named serial port the way the camera needs it: polling, read and write,
+    // 8 data bits, no parity, one stop bit, no flow control, no time-out, DTR and RTS low.
+    // The camera library sets the baud rate. False (and the port closed) when the port does
+    // not open or refuses the line format.
+    bool openForCamera(const QString& portName);
     bool isOpen() const { return m_stream != nullptr; }
     void close();
     QString errorString() const;

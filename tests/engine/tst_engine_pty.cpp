@@ -30,19 +30,7 @@ bool EnginePtyTest::openOn(PtyPeer& peer)
 {
     if (!peer.start())
         return false;
-    Tarlink.setPortName(peer.devicePath());
-    Tarlink.setQueryMode(LinkPort::Polling);
-    if (!Tarlink.open(QIODevice::ReadWrite))
-        return false;
-    Tarlink.setDataBits(QSerialPort::Data8);
-    Tarlink.setFlowControl(QSerialPort::NoFlowControl);
-    Tarlink.setParity(QSerialPort::NoParity);
-    Tarlink.setStopBits(QSerialPort::OneStop);
-    Tarlink.setTimeout(-1);
-    // A pseudo-terminal has no modem lines; refusing them is not an error.
-    Tarlink.setDtr(false);
-    Tarlink.setRts(false);
-    return true;
+    return Tarlink.openForCamera(peer.devicePath());
 }
 
 void EnginePtyTest::beginAtEachVersion_data()
