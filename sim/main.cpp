@@ -8,14 +8,22 @@
 
 namespace {
 
+constexpr qint64 ButtonPressMs = 500;
+
 const char usage[] =
-    "Usage: tarsic4-sim [--firmware 1.00|1.01|1.02|1.03] [--link PATH] [--unpaced] [--messages] [--help]\n"
+    "Usage: tarsic4-sim [--firmware 1.00|1.01|1.02|1.03] [--link PATH] [--unpaced] [--messages]\n"
+    "                   [--no-card | --card-folder DIR] [--help]\n"
     "Serves a simulated Tarsic4 camera on a pseudo-terminal and prints its device path.\n"
-    "  --firmware V  firmware version the camera reports (default 1.02)\n"
-    "  --link PATH   also make PATH a symbolic link to the device\n"
-    "  --unpaced     send as fast as the terminal takes it, not at the line's rate\n"
-    "  --messages    add camera messages (MSG lines) to replies\n"
-    "Runs until interrupted or terminated.\n";
+    "  --firmware V       firmware version the camera reports (default 1.02)\n"
+    "  --link PATH        also make PATH a symbolic link to the device\n"
+    "  --unpaced          send as fast as the terminal takes it, not at the line's rate\n"
+    "  --messages         add camera messages (MSG lines) to replies\n"
+    "  --no-card          run without a micro SD card\n"
+    "  --card-folder DIR  keep the card's files in DIR: its files and folders with 8.3 names\n"
+    "                     are on the card, and what the camera changes is changed there\n"
+    "                     (without this the card lives in memory, with a few files of its own)\n"
+    "Runs until interrupted or terminated. SIGUSR1 presses the camera's user button for half\n"
+    "a second.\n";
 
 int firmwareCode(const char* text)
 {
@@ -58,17 +66,27 @@ int main(int argc, char** argv)
             options.paced = false;
         } else if (std::strcmp(arg, "--messages") == 0) {
             options.camera.messages = true;
+        } else if (std::strcmp(arg, "--no-card") == 0) {
+            options.camera.card.present = false;
+        } else if (std::strcmp(arg, "--card-folder") == 0) {
+            if (++i == argc || !*argv[i])
+                return usageError("--card-folder needs a folder", "");
+            options.camera.card.folder = QString::fromLocal8Bit(argv[i]);
         } else {
             return usageError("unknown option ", arg);
         }
     }
 
-    // Block the stop signals before the worker starts so that only sigwait sees them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    if (!options.camera.card.present && !options.camera.card.folder.isEmpty())
+        return usageError("--no-card and --card-folder exclude each other", "");
+
+    // Block the signals before the worker starts so that only sigwait sees them.
+    sigset_t handled;
+    sigemptyset(&handled);
+    sigaddset(&handled, SIGINT);
+    sigaddset(&handled, SIGTERM);
+    sigaddset(&handled, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
     sim::PtySimulator simulator(options);
     QString error;
@@ -80,7 +98,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    while (sigwait(&handled, &signal) == 0 && signal == SIGUSR1)
+        simulator.pressButton(ButtonPressMs);
     simulator.stop();
     return 0;
 }

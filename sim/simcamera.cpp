@@ -17,8 +17,14 @@ qint64 steadyMs()
 Camera::Camera(const CameraOptions& options, Clock clock)
     : m_options(options)
     , m_clock(clock ? std::move(clock) : Clock(steadyMs))
+    , m_card(options.card)
 {
     addLinkCommands();
+    addCameraCommands();
+    addIoCommands();
+    addTrackingCommands();
+    addImageCommands();
+    addDiskCommands();
 }
 
 Camera::~Camera() = default;
@@ -34,6 +40,37 @@ void Camera::powerUp()
     m_lineOverflow = false;
     m_queue.clear();
     m_stream.reset();
+    resetModels();
+}
+
+void Camera::resetModels()
+{
+    // What a reset brings back; the card's files and the scripted button presses stay.
+    m_registers.reset();
+    m_tracking = TrackingSettings();
+    m_servos.reset();
+    m_pins.reset();
+    m_button.resetLatches(now());
+    m_led.reset();
+    m_monitor = Monitor();
+    m_card.reset();
+}
+
+Picture Camera::capture()
+{
+    const qint64 t = sceneTime();
+    followLight(m_registers, m_scene, t);
+    return Picture(m_scene, t, m_registers, m_servos.viewX(), m_servos.viewY());
+}
+
+Camera::TrackingFrame Camera::trackFrame()
+{
+    TrackingImage image(capture(), m_tracking.ycbcr);
+    TrackingMask mask(image, m_tracking);
+    const TrackingResult result = measure(mask);
+    m_led.setTracking(result.pixels > 0);
+    m_servos.steer(result);
+    return {std::move(image), std::move(mask), result};
 }
 
 QByteArray Camera::versionText() const
@@ -158,7 +195,7 @@ qint64 Camera::msUntilOutput() const
         return -1;
     if (!m_queue.empty())
         return std::max<qint64>(0, m_queue.front().readyAt - now());
-    return m_stream ? 0 : -1;
+    return m_stream ? std::max<qint64>(0, m_stream->readyAt() - now()) : -1;
 }
 
 OutputChunk Camera::takeOutput(qsizetype maxBytes)
@@ -166,7 +203,7 @@ OutputChunk Camera::takeOutput(qsizetype maxBytes)
     OutputChunk chunk;
     if (m_hungUp)
         return chunk;
-    if (m_queue.empty() && m_stream) {
+    if (m_queue.empty() && m_stream && m_stream->readyAt() <= now()) {
         QByteArray piece = m_stream->next();
         if (piece.isEmpty()) {
             m_stream.reset();

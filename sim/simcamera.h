@@ -1,9 +1,14 @@
 #pragma once
 
+#include "simcard.h"
 #include "simcommandtable.h"
 #include "simfaults.h"
 #include "simoutput.h"
+#include "simperipherals.h"
 #include "simreply.h"
+#include "simscene.h"
+#include "simsensor.h"
+#include "simtracking.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -11,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sim {
 
@@ -20,6 +26,7 @@ struct CameraOptions {
     int firmware = 102;    // 100 ... 103
     bool messages = false; // "MSG" lines in replies, where the host skips them
     int bootMs = 60;       // input is dropped this long after a reset
+    CardOptions card;
 };
 
 // The camera without a transport: bytes in, tagged with whether they came at the camera's
@@ -33,6 +40,8 @@ public:
 
     static constexpr qint32 ResetBaud = 19200;
     static constexpr int MaxLineLength = 255;
+    // The sensor delivers a tracking frame this often; streams send a packet per frame.
+    static constexpr qint64 FrameIntervalMs = 33;
 
     explicit Camera(const CameraOptions& options = {}, Clock clock = {});
     ~Camera();
@@ -69,6 +78,29 @@ public:
     // Streams the source's pieces at the current rate until it runs dry or any byte arrives.
     void startStream(std::unique_ptr<OutputSource> source);
 
+    qint64 clockMs() const { return now(); }
+
+    // The world in front of the lens; its time is the camera's clock unless held.
+    Scene& scene() { return m_scene; }
+    void holdScene(qint64 timeMs) { m_sceneHeldAt = timeMs; }
+    void releaseScene() { m_sceneHeldAt.reset(); }
+    qint64 sceneTime() const { return m_sceneHeldAt ? *m_sceneHeldAt : now(); }
+
+    SensorRegisters& registers() { return m_registers; }
+    TrackingSettings& tracking() { return m_tracking; }
+    Servos& servos() { return m_servos; }
+    Pins& pins() { return m_pins; }
+    Button& button() { return m_button; }
+    Led& led() { return m_led; }
+    Monitor& monitor() { return m_monitor; }
+    Card& card() { return m_card; }
+
+    // What the sensor sees now, through the current settings and where the servos point.
+    Picture capture();
+    // One tracking frame: tracks, and lets the LED and automatic pan and tilt follow.
+    struct TrackingFrame;
+    TrackingFrame trackFrame();
+
     // Back to the state after power-up (19200 baud, awake, nothing queued).
     void powerUp();
 
@@ -89,6 +121,13 @@ private:
 
     // Link commands (simlinkcommands.cpp).
     void addLinkCommands();
+    // The rest of the command set, each in the file named after it.
+    void addCameraCommands();
+    void addIoCommands();
+    void addTrackingCommands();
+    void addImageCommands();
+    void addDiskCommands();
+    void resetModels();
     void resetCommand(const Args& args, Reply& reply);
     void versionCommand(const Args& args, Reply& reply);
     void baudCommand(const Args& args, Reply& reply);
@@ -108,10 +147,27 @@ private:
     qint64 m_bootUntil = 0;
     bool m_hungUp = false;
 
+    Scene m_scene = Scene::standard();
+    std::optional<qint64> m_sceneHeldAt;
+    SensorRegisters m_registers;
+    TrackingSettings m_tracking;
+    Servos m_servos;
+    Pins m_pins;
+    Button m_button;
+    Led m_led;
+    Monitor m_monitor;
+    Card m_card;
+
     QByteArray m_line;
     bool m_lineOverflow = false;
     std::deque<Pending> m_queue;
     std::unique_ptr<OutputSource> m_stream;
+};
+
+struct Camera::TrackingFrame {
+    TrackingImage image;
+    TrackingMask mask;
+    TrackingResult result;
 };
 
 } // namespace sim

@@ -10,15 +10,6 @@ bool isSupportedBaud(qint64 baud)
     return baud == 19200 || baud == 115200 || baud == 230400;
 }
 
-std::optional<bool> toFlag(const QByteArray& word)
-{
-    if (word == "0")
-        return false;
-    if (word == "1")
-        return true;
-    return std::nullopt;
-}
-
 } // namespace
 
 void Camera::addLinkCommands()
@@ -80,7 +71,7 @@ void Camera::confirmBaud(Reply& reply)
 
 void Camera::demoCommand(const Args& args, Reply& reply)
 {
-    const std::optional<bool> on = args.size() == 1 ? toFlag(args[0]) : std::nullopt;
+    const std::optional<bool> on = toFlag(args);
     if (!on) {
         reply.nck();
         return;

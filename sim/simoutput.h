@@ -11,6 +11,8 @@ public:
     virtual ~OutputSource() = default;
     // The next piece (a packet, a column); empty when there is nothing more.
     virtual QByteArray next() = 0;
+    // When the next piece can be made, on the camera's clock; 0: whenever the line is free.
+    virtual qint64 readyAt() const { return 0; }
 };
 
 // Bytes the camera hands to the line, all at one rate.

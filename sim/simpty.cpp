@@ -52,6 +52,11 @@ bool PtySimulator::start(QString* error)
     };
     if (isRunning() || m_master >= 0)
         return fail(QStringLiteral("the simulator is already running"));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_camera.card().openError().isEmpty())
+            return fail(m_camera.card().openError());
+    }
 
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (m_master < 0)
@@ -137,6 +142,12 @@ void PtySimulator::clearFaults()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_camera.faults().clear();
+}
+
+void PtySimulator::pressButton(qint64 durationMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_camera.button().press(m_camera.clockMs(), durationMs);
 }
 
 void PtySimulator::setMessagesEnabled(bool on)

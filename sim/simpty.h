@@ -41,6 +41,9 @@ public:
     void injectFault(Fault kind, const QByteArray& command = {}, int errorCode = 0);
     void clearFaults();
     void setMessagesEnabled(bool on);
+    // The user presses the camera's button now and lets go after durationMs (a press
+    // still scripted is finished first).
+    void pressButton(qint64 durationMs);
 
     // Runs f on the camera under the simulator's lock.
     template <class F>

@@ -49,6 +49,21 @@ Reply& Reply::error(int code)
     return ack().messages().line(errorLine(code)).prompt();
 }
 
+Reply& Reply::done()
+{
+    return ack().messages().prompt();
+}
+
+Reply& Reply::answer(QByteArrayView text)
+{
+    return ack().messages().line(text).prompt();
+}
+
+Reply& Reply::value(qint64 v)
+{
+    return answer(QByteArray::number(v));
+}
+
 Reply& Reply::startSegment(qint64 delayMs, qint32 baud, bool flushInput)
 {
     Segment s;

@@ -31,6 +31,11 @@ public:
     Reply& messages();
     // An error report and the prompt, after the acknowledgement.
     Reply& error(int code);
+    // A command that went through: the acknowledgement and the prompt.
+    Reply& done();
+    // The acknowledgement, one line of answer and the prompt.
+    Reply& answer(QByteArrayView text);
+    Reply& value(qint64 v);
     // What follows goes out in a new segment.
     Reply& startSegment(qint64 delayMs, qint32 baud = 0, bool flushInput = false);
 

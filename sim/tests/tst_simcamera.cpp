@@ -1,4 +1,4 @@
-#include "simcamera.h"
+#include "camerabench.h"
 #include "simerrors.h"
 
 #include <QRegularExpression>
@@ -17,45 +17,6 @@ QByteArray versionReply(const char* version = "1.02")
 {
     return QByteArray("ACK\rTarsic4 v") + version + "\r:";
 }
-
-// A camera on a clock the test moves by hand.
-struct Bench {
-    qint64 now = 1000;
-    Camera camera;
-
-    explicit Bench(CameraOptions options = {})
-        : camera(options, [this] { return now; })
-    {
-    }
-
-    // Everything the camera sends, letting time pass for delayed output.
-    QByteArray drain(QList<qint32>* rates = nullptr)
-    {
-        QByteArray out;
-        for (qint64 wait = camera.msUntilOutput(); wait >= 0; wait = camera.msUntilOutput()) {
-            now += wait;
-            const OutputChunk chunk = camera.takeOutput(1 << 20);
-            out += chunk.bytes;
-            if (rates && !chunk.bytes.isEmpty())
-                rates->append(chunk.baud);
-        }
-        return out;
-    }
-
-    QByteArray send(const QByteArray& bytes, QList<qint32>* rates = nullptr)
-    {
-        camera.receive(bytes, true);
-        return drain(rates);
-    }
-
-    // BM at 19200 and its confirming line end at the new rate.
-    void switchRate(qint32 baud)
-    {
-        QCOMPARE(send("BM " + QByteArray::number(baud) + "\r"), QByteArray("ACK\r"));
-        QCOMPARE(send("\r"), QByteArray("ACK\r:"));
-        QCOMPARE(camera.baudRate(), baud);
-    }
-};
 
 // Numbers a packet each time the line asks for one.
 class CountingSource : public OutputSource

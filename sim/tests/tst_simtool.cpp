@@ -1,10 +1,13 @@
 #include "ptyhost.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 class TestSimTool : public QObject
 {
@@ -14,6 +17,10 @@ private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(".*")); }
 
     void servesUntilTerminated();
+    void cardOptions_data();
+    void cardOptions();
+    void signalPressesTheButton();
+    void helpNamesTheOptions();
     void rejectsBadUse_data();
     void rejectsBadUse();
 };
@@ -44,6 +51,78 @@ void TestSimTool::servesUntilTerminated()
     QVERIFY(!QFileInfo::exists(link));
 }
 
+void TestSimTool::cardOptions_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("expected"); // the start of the listing's reply
+    QTest::newRow("a card in memory") << QString() << QByteArray("ACK\r\"README.TXT  \"");
+    QTest::newRow("a card in a folder") << QString("--card-folder") << QByteArray("ACK\r\"HOST.TXT    \" _____A 5\r:");
+    QTest::newRow("no card") << QString("--no-card") << QByteArray("ACK\rERR card not found");
+}
+
+void TestSimTool::cardOptions()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir folder;
+    QFile file(folder.filePath("host.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    QStringList arguments{"--unpaced"};
+    if (!option.isEmpty())
+        arguments << option;
+    if (option == "--card-folder")
+        arguments << folder.path();
+
+    QProcess tool;
+    tool.start(SIM_TOOL_PATH, arguments);
+    QVERIFY(tool.waitForReadyRead(5000));
+    const QString device = QString::fromLocal8Bit(tool.readLine()).trimmed();
+    PtyHost host;
+    QVERIFY(host.open(device));
+    QVERIFY(host.write("LS\r"));
+    const QByteArray reply = host.readUntil(":", 2000);
+    QVERIFY2(reply.startsWith(expected), reply.constData());
+    host.close();
+    tool.terminate();
+    QVERIFY(tool.waitForFinished(5000));
+    QCOMPARE(tool.exitCode(), 0);
+}
+
+void TestSimTool::signalPressesTheButton()
+{
+    QProcess tool;
+    tool.start(SIM_TOOL_PATH, {"--unpaced"});
+    QVERIFY(tool.waitForReadyRead(5000));
+    PtyHost host;
+    QVERIFY(host.open(QString::fromLocal8Bit(tool.readLine()).trimmed()));
+    QVERIFY(host.write("GB\r"));
+    QCOMPARE(host.readUntil(":", 2000), QByteArray("ACK\r0\r:"));
+    QCOMPARE(::kill(pid_t(tool.processId()), SIGUSR1), 0);
+    QByteArray reply;
+    for (int i = 0; i < 50 && reply != "ACK\r1\r:"; ++i) {
+        QTest::qSleep(5);
+        QVERIFY(host.write("GP\r"));
+        reply = host.readUntil(":", 2000);
+    }
+    QCOMPARE(reply, QByteArray("ACK\r1\r:"));
+    host.close();
+    tool.terminate();
+    QVERIFY(tool.waitForFinished(5000));
+}
+
+void TestSimTool::helpNamesTheOptions()
+{
+    QProcess tool;
+    tool.start(SIM_TOOL_PATH, {"--help"});
+    QVERIFY(tool.waitForFinished(5000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    for (const char* option : {"--firmware", "--link", "--unpaced", "--messages", "--no-card", "--card-folder"})
+        QVERIFY2(out.contains(option), option);
+}
+
 void TestSimTool::rejectsBadUse_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -53,6 +132,11 @@ void TestSimTool::rejectsBadUse_data()
     QTest::newRow("unknown option") << QStringList{"--fast"} << 2 << "unknown option --fast";
     QTest::newRow("link in a missing folder")
         << QStringList{"--link", "/nonexistent-folder/tarsic4"} << 1 << "cannot make the link";
+    QTest::newRow("card in a missing folder")
+        << QStringList{"--card-folder", "/nonexistent-folder/card"} << 1 << "no such folder";
+    QTest::newRow("card folder without a folder") << QStringList{"--card-folder"} << 2 << "needs a folder";
+    QTest::newRow("no card, yet a card folder")
+        << QStringList{"--no-card", "--card-folder", "/tmp"} << 2 << "exclude each other";
 }
 
 void TestSimTool::rejectsBadUse()
