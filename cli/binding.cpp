@@ -1,18 +1,71 @@
 #include "binding.h"
 
-QByteArray printNothing(int)
+#include "imagefile.h"
+
+#include <QStringList>
+
+QByteArray printNothing(long)
 {
     return {};
 }
 
-QByteArray printNumber(int result)
+QByteArray printNumber(long result)
 {
     return QByteArray::number(result) + '\n';
 }
 
-QByteArray printFirmwareVersion(int result)
+QByteArray printFirmwareVersion(long result)
 {
     return QByteArray::number(result / 100) + '.' + QByteArray::number(result % 100).rightJustified(2, '0') + '\n';
+}
+
+Outcome outcomeOf(long result)
+{
+    if (result >= 0)
+        return {};
+    return {result < INT_MIN ? INT_MIN : int(result), {}};
+}
+
+namespace {
+ArgumentKind numberKind(qint64 minimum, qint64 maximum)
+{
+    return minimum >= INT_MIN && maximum <= INT_MAX ? ArgumentKind::Int : ArgumentKind::Long;
+}
+} // namespace
+
+Parameter numberParameter(const char* name, qint64 minimum, qint64 maximum)
+{
+    return {name, numberKind(minimum, maximum), minimum, maximum, false, 0, {}};
+}
+
+Parameter stringParameter(const char* name)
+{
+    return {name, ArgumentKind::String, 0, 0, false, 0, {}};
+}
+
+Parameter imageFileParameter(const char* name)
+{
+    return {name, ArgumentKind::ImageFile, 0, 0, false, 0, {}};
+}
+
+Parameter choiceParameter(const char* name, QList<Choice> choices)
+{
+    return {name, ArgumentKind::Choice, 0, 0, false, 0, std::move(choices)};
+}
+
+Parameter numberOption(const char* name, qint64 minimum, qint64 maximum, qint64 fallback)
+{
+    return {name, numberKind(minimum, maximum), minimum, maximum, true, fallback, {}};
+}
+
+Parameter choiceOption(const char* name, QList<Choice> choices, qint64 fallback)
+{
+    return {name, ArgumentKind::Choice, 0, 0, true, fallback, std::move(choices)};
+}
+
+Parameter flagOption(const char* name)
+{
+    return {name, ArgumentKind::Flag, 0, 1, true, 0, {}};
 }
 
 QString kindName(ArgumentKind kind)
@@ -21,8 +74,26 @@ QString kindName(ArgumentKind kind)
     case ArgumentKind::Int: return QStringLiteral("int");
     case ArgumentKind::Long: return QStringLiteral("long");
     case ArgumentKind::String: return QStringLiteral("string");
+    case ArgumentKind::ImageFile: return QStringLiteral("image");
+    case ArgumentKind::Choice: return QStringLiteral("choice");
+    case ArgumentKind::Flag: return QStringLiteral("flag");
     }
     return {};
+}
+
+QString choiceWords(const Parameter& parameter)
+{
+    QStringList words;
+    for (const Choice& choice : parameter.choices)
+        words.append(QString::fromLatin1(choice.word));
+    return words.join(u'|');
+}
+
+Argument fallbackArgument(const Parameter& parameter)
+{
+    Argument argument;
+    argument.number = parameter.fallback;
+    return argument;
 }
 
 namespace {
@@ -53,18 +124,39 @@ bool parseNumber(const QString& word, qint64* number)
 
 bool parseArgument(const Parameter& parameter, const QString& word, Argument* argument, QString* problem)
 {
-    if (parameter.kind == ArgumentKind::String) {
+    const QString name = QString::fromLatin1(parameter.name);
+    switch (parameter.kind) {
+    case ArgumentKind::String:
         argument->text = word.toLocal8Bit();
         return true;
+    case ArgumentKind::ImageFile:
+        *problem = imageFileProblem(word);
+        argument->text = word.toLocal8Bit();
+        return problem->isEmpty();
+    case ArgumentKind::Choice:
+        for (const Choice& choice : parameter.choices) {
+            if (word == QLatin1String(choice.word)) {
+                argument->number = choice.value;
+                return true;
+            }
+        }
+        *problem = QStringLiteral("%1 must be one of %2, not '%3'").arg(name, choiceWords(parameter), word);
+        return false;
+    case ArgumentKind::Flag:
+        argument->number = 1;
+        return true;
+    case ArgumentKind::Int:
+    case ArgumentKind::Long:
+        break;
     }
     qint64 number = 0;
     if (!parseNumber(word, &number)) {
-        *problem = QStringLiteral("%1 must be a number, not '%2'").arg(QString::fromLatin1(parameter.name), word);
+        *problem = QStringLiteral("%1 must be a number, not '%2'").arg(name, word);
         return false;
     }
     if (number < parameter.minimum || number > parameter.maximum) {
         *problem = QStringLiteral("%1 must be between %2 and %3, not %4")
-                       .arg(QString::fromLatin1(parameter.name))
+                       .arg(name)
                        .arg(parameter.minimum)
                        .arg(parameter.maximum)
                        .arg(word);

@@ -1,8 +1,8 @@
 #pragma once
 
 // How a command line reaches one library operation: the parameters it takes (derived from the
-// operation's own signature), and a call that converts the parsed arguments, runs the
-// operation on the global camera and turns its result into text.
+// operation's own signature, or listed by an adaptor), and a call that converts the parsed
+// arguments, runs the operation on the global camera and prints what it delivered.
 
 #include "globals.h"
 
@@ -10,12 +10,29 @@
 #include <QList>
 #include <QString>
 
+#include <climits>
 #include <functional>
 #include <limits>
 #include <type_traits>
 #include <utility>
 
-enum class ArgumentKind { Int, Long, String };
+enum class ArgumentKind {
+    Int,
+    Long,
+    String,
+    // A path to write an image to; its suffix names the format.
+    ImageFile,
+    // One of a fixed set of words, each standing for a number.
+    Choice,
+    // An option without a value: 1 when given, else 0.
+    Flag,
+};
+
+struct Choice
+{
+    const char* word;
+    qint64 value;
+};
 
 struct Parameter
 {
@@ -23,6 +40,11 @@ struct Parameter
     ArgumentKind kind;
     qint64 minimum;
     qint64 maximum;
+    // Given as "--name VALUE" (or "--name" for a flag) anywhere after the command, or left out
+    // for `fallback`; otherwise a positional argument.
+    bool option = false;
+    qint64 fallback = 0;
+    QList<Choice> choices;
 };
 
 // One parsed argument: a number, or the bytes of a string parameter.
@@ -33,29 +55,49 @@ struct Argument
 };
 using Arguments = QList<Argument>;
 
-// What an operation left: its result (negative on failure) and what to print for it.
+// Writes to standard output as the operation goes, so that streams and files show at once.
+using Print = std::function<void(const QByteArray&)>;
+
+// What an operation left: its result (negative on failure), or a file of the client's own
+// that could not be written.
 struct Outcome
 {
     int result = 0;
-    QByteArray text;
+    QString fileProblem;
 };
 
 struct Binding
 {
+    // Positional parameters in order, options anywhere among them.
     QList<Parameter> parameters;
-    // Runs on the device thread; the arguments match the parameters.
-    std::function<Outcome(const Arguments&)> invoke;
+    // Runs on the device thread; one argument for each parameter.
+    std::function<Outcome(const Arguments&, const Print&)> invoke;
 };
 
-// The text printed for a successful int result.
-using ResultPrinter = QByteArray (*)(int result);
-QByteArray printNothing(int result);
-QByteArray printNumber(int result);
-QByteArray printFirmwareVersion(int result);
+// The text printed for a successful number result.
+using ResultPrinter = QByteArray (*)(long result);
+QByteArray printNothing(long result);
+QByteArray printNumber(long result);
+QByteArray printFirmwareVersion(long result);
+
+// An operation's result as an Outcome: a long one that an int cannot carry keeps its sign.
+Outcome outcomeOf(long result);
+
+Parameter numberParameter(const char* name, qint64 minimum, qint64 maximum);
+Parameter stringParameter(const char* name);
+Parameter imageFileParameter(const char* name);
+Parameter choiceParameter(const char* name, QList<Choice> choices);
+Parameter numberOption(const char* name, qint64 minimum, qint64 maximum, qint64 fallback);
+Parameter choiceOption(const char* name, QList<Choice> choices, qint64 fallback);
+Parameter flagOption(const char* name);
 
 // Parses one word of the command line for a parameter; the problem when it does not fit.
 bool parseArgument(const Parameter& parameter, const QString& word, Argument* argument, QString* problem);
+// The argument of an option that was not given.
+Argument fallbackArgument(const Parameter& parameter);
 QString kindName(ArgumentKind kind);
+// "640|320|160|80"
+QString choiceWords(const Parameter& parameter);
 
 namespace bindingdetail {
 
@@ -64,14 +106,15 @@ Parameter parameterFor(const char* name)
 {
     using U = std::remove_cv_t<T>;
     if constexpr (std::is_same_v<U, const char*>) {
-        return {name, ArgumentKind::String, 0, 0};
+        return {name, ArgumentKind::String, 0, 0, false, 0, {}};
     } else {
         static_assert(std::is_integral_v<U>, "an operation's arguments are integers or strings");
         constexpr bool wide = sizeof(U) > sizeof(int) || std::is_same_v<U, long> || std::is_same_v<U, unsigned long>;
         constexpr qint64 high = std::numeric_limits<U>::max() > std::numeric_limits<qint64>::max()
             ? std::numeric_limits<qint64>::max()
             : qint64(std::numeric_limits<U>::max());
-        return {name, wide ? ArgumentKind::Long : ArgumentKind::Int, qint64(std::numeric_limits<U>::min()), high};
+        return {name, wide ? ArgumentKind::Long : ArgumentKind::Int, qint64(std::numeric_limits<U>::min()), high,
+                false, 0, {}};
     }
 }
 
@@ -84,25 +127,29 @@ T argumentAs(const Argument& argument)
         return static_cast<T>(argument.number);
 }
 
-template <typename... P, std::size_t... I>
-int invokeWith(int (Tarsic4::*method)(P...), const Arguments& arguments, std::index_sequence<I...>)
+template <typename R, typename... P, std::size_t... I>
+R invokeWith(R (Tarsic4::*method)(P...), const Arguments& arguments, std::index_sequence<I...>)
 {
     return (Tarsic.*method)(argumentAs<P>(arguments[I])...);
 }
 
 } // namespace bindingdetail
 
-// An operation with integer and string arguments and an int result, printed by `print` when
-// it is not negative. One name per argument, for the usage text.
-template <typename... P, typename... Names>
-Binding call(int (Tarsic4::*method)(P...), ResultPrinter print, Names... names)
+// An operation with integer and string arguments and a number result, printed by `print` when
+// it is not negative. One name per argument, for the usage text. Overloaded operations are
+// named with qOverload<...>(&Tarsic4::...).
+template <typename R, typename... P, typename... Names>
+Binding call(R (Tarsic4::*method)(P...), ResultPrinter print, Names... names)
 {
     static_assert(sizeof...(P) == sizeof...(Names), "one name per argument");
+    static_assert(std::is_same_v<R, int> || std::is_same_v<R, long>, "an operation's result is a number");
     Binding binding;
     binding.parameters = {bindingdetail::parameterFor<P>(names)...};
-    binding.invoke = [method, print](const Arguments& arguments) {
-        const int result = bindingdetail::invokeWith(method, arguments, std::index_sequence_for<P...>{});
-        return Outcome{result, result < 0 ? QByteArray() : print(result)};
+    binding.invoke = [method, print](const Arguments& arguments, const Print& out) {
+        const long result = bindingdetail::invokeWith(method, arguments, std::index_sequence_for<P...>{});
+        if (result >= 0)
+            out(print(result));
+        return outcomeOf(result);
     };
     return binding;
 }

@@ -1,5 +1,9 @@
 #include "commandline.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace {
 Request usageError(const QString& problem, QList<const Operation*> candidates = {})
 {
@@ -13,6 +17,82 @@ Request usageError(const QString& problem, QList<const Operation*> candidates = 
 QString argumentCount(int count)
 {
     return count == 1 ? QStringLiteral("1 argument") : QStringLiteral("%1 arguments").arg(count);
+}
+
+qsizetype positionalCount(const Operation& operation)
+{
+    return std::count_if(operation.binding.parameters.cbegin(), operation.binding.parameters.cend(),
+                         [](const Parameter& parameter) { return !parameter.option; });
+}
+
+// The second words of the verbs whose first word is `first`.
+QStringList secondWords(const QString& first)
+{
+    QStringList kinds;
+    for (const Operation& operation : operations()) {
+        const QStringList parts = QString::fromLatin1(operation.name).split(u' ');
+        if (operation.group == Group::Verb && parts.size() == 2 && parts[0] == first && !kinds.contains(parts[1]))
+            kinds.append(parts[1]);
+    }
+    return kinds;
+}
+
+const Parameter* findOption(const QList<const Operation*>& candidates, const QString& name)
+{
+    for (const Operation* candidate : candidates) {
+        for (const Parameter& parameter : candidate->binding.parameters) {
+            if (parameter.option && name == QLatin1String(parameter.name))
+                return &parameter;
+        }
+    }
+    return nullptr;
+}
+
+// Splits the words after the command into positional arguments and the values of options.
+// Only commands that have options look for them, so that any other argument may start with
+// "--"; for those, "--" ends the options.
+bool sortWords(const QStringList& words, const QList<const Operation*>& candidates, QStringList* given,
+               QHash<QString, QString>* options, QString* problem)
+{
+    const QString command = QString::fromLatin1(candidates.first()->name);
+    bool looking = std::any_of(candidates.cbegin(), candidates.cend(), [](const Operation* operation) {
+        return std::any_of(operation->binding.parameters.cbegin(), operation->binding.parameters.cend(),
+                           [](const Parameter& parameter) { return parameter.option; });
+    });
+    for (int i = 0; i < words.size(); ++i) {
+        const QString& word = words[i];
+        if (!looking || !word.startsWith(QLatin1String("--"))) {
+            given->append(word);
+            continue;
+        }
+        if (word == QLatin1String("--")) {
+            looking = false;
+            continue;
+        }
+        const qsizetype equals = word.indexOf(u'=');
+        const QString name = word.mid(2, equals < 0 ? -1 : equals - 2);
+        const Parameter* parameter = findOption(candidates, name);
+        if (!parameter) {
+            *problem = QStringLiteral("%1 has no option '--%2'").arg(command, name);
+            return false;
+        }
+        QString value;
+        if (parameter->kind == ArgumentKind::Flag) {
+            if (equals >= 0) {
+                *problem = QStringLiteral("%1: --%2 takes no value").arg(command, name);
+                return false;
+            }
+        } else if (equals >= 0) {
+            value = word.mid(equals + 1);
+        } else if (i + 1 < words.size()) {
+            value = words[++i];
+        } else {
+            *problem = QStringLiteral("%1: --%2 needs a value").arg(command, name);
+            return false;
+        }
+        options->insert(name, value);
+    }
+    return true;
 }
 } // namespace
 
@@ -58,21 +138,34 @@ Request parseCommandLine(const QStringList& words)
             return usageError(QStringLiteral("unknown operation '%1'").arg(name));
     } else {
         candidates = findOperations(Group::Verb, command);
-        if (candidates.isEmpty())
-            return usageError(QStringLiteral("unknown command '%1'").arg(command));
+        if (candidates.isEmpty()) {
+            // A verb of two words, such as "stream mean".
+            const QStringList kinds = secondWords(command);
+            if (kinds.isEmpty())
+                return usageError(QStringLiteral("unknown command '%1'").arg(command));
+            if (next < words.size())
+                candidates = findOperations(Group::Verb, command + u' ' + words[next]);
+            if (candidates.isEmpty())
+                return usageError(QStringLiteral("%1 needs one of: %2").arg(command, kinds.join(QLatin1String(", "))));
+            ++next;
+        }
     }
 
-    const QStringList given = words.mid(next);
+    QStringList given;
+    QHash<QString, QString> options;
+    if (!sortWords(words.mid(next), candidates, &given, &options, &request.problem))
+        return usageError(request.problem, candidates);
+
     const Operation* chosen = nullptr;
     for (const Operation* candidate : candidates) {
-        if (candidate->binding.parameters.size() == given.size())
+        if (positionalCount(*candidate) == given.size())
             chosen = candidate;
     }
     if (!chosen) {
         const QString name = QString::fromLatin1(candidates.first()->name);
         if (candidates.size() == 1) {
             return usageError(QStringLiteral("%1 takes %2, not %3")
-                                  .arg(name, argumentCount(int(candidates.first()->binding.parameters.size())))
+                                  .arg(name, argumentCount(int(positionalCount(*candidates.first()))))
                                   .arg(given.size()),
                               candidates);
         }
@@ -80,11 +173,16 @@ Request parseCommandLine(const QStringList& words)
                           candidates);
     }
 
-    for (int i = 0; i < given.size(); ++i) {
-        Argument argument;
-        QString problem;
-        if (!parseArgument(chosen->binding.parameters[i], given[i], &argument, &problem))
-            return usageError(QStringLiteral("%1: %2").arg(QString::fromLatin1(chosen->name), problem), {chosen});
+    int positional = 0;
+    for (const Parameter& parameter : chosen->binding.parameters) {
+        Argument argument = fallbackArgument(parameter);
+        const QString name = QString::fromLatin1(parameter.name);
+        if (!parameter.option || options.contains(name)) {
+            const QString word = parameter.option ? options.value(name) : given[positional++];
+            QString problem;
+            if (!parseArgument(parameter, word, &argument, &problem))
+                return usageError(QStringLiteral("%1: %2").arg(QString::fromLatin1(chosen->name), problem), {chosen});
+        }
         request.arguments.append(argument);
     }
     request.action = Request::Run;

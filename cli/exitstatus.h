@@ -9,6 +9,8 @@ enum ExitStatus : int {
     ExitUsage = 64,
     ExitPortUnavailable = 69,
     ExitUnknownResult = 70,
+    ExitCannotCreate = 73,
+    ExitOutputFailed = 74,
 };
 
 // The exit status for an operation's result (0 for a non-negative one).

@@ -6,13 +6,22 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+// Why standard output could not be written, once it could not; written on the device thread,
+// read once the operation has returned.
+QString outputFailure;
+
 void writeOut(const QByteArray& text)
 {
-    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-    std::fflush(stdout);
+    if (text.isEmpty() || !outputFailure.isEmpty())
+        return;
+    if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size())
+        || std::fflush(stdout) != 0)
+        outputFailure = QString::fromLocal8Bit(std::strerror(errno));
 }
 
 void writeError(const QString& text)
@@ -82,11 +91,21 @@ int main(int argc, char* argv[])
         complain(failure);
         return ExitPortUnavailable;
     }
-    const Outcome outcome = runOperation(*request.operation, request.arguments);
+    const Outcome outcome = runOperation(*request.operation, request.arguments, writeOut);
     closePort();
 
-    writeOut(outcome.text);
-    if (outcome.result < 0)
+    if (!outcome.fileProblem.isEmpty()) {
+        complain(outcome.fileProblem);
+        return ExitCannotCreate;
+    }
+    if (outcome.result < 0) {
         complain(failureMessage(outcome.result));
-    return exitStatusOf(outcome.result);
+        return exitStatusOf(outcome.result);
+    }
+    // A full disk must not pass for success.
+    if (!outputFailure.isEmpty()) {
+        complain(QStringLiteral("cannot write standard output: %1").arg(outputFailure));
+        return ExitOutputFailed;
+    }
+    return ExitSuccess;
 }

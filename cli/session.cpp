@@ -30,14 +30,14 @@ QString openOnDevice(const QString& name)
     return {};
 }
 
-Outcome runConnected(const Operation* operation, const Arguments* arguments)
+Outcome runConnected(const Operation* operation, const Arguments* arguments, const Print* print)
 {
     if (operation->session == Session::Connected) {
         const int begun = Tarsic.begin();
         if (begun < 0)
             return {begun, {}};
     }
-    const Outcome outcome = operation->binding.invoke(*arguments);
+    const Outcome outcome = operation->binding.invoke(*arguments, *print);
     // Refused harmlessly when the operation ended the connection itself or a reset failed.
     Tarsic.end();
     return outcome;
@@ -61,7 +61,7 @@ void closePort()
     callOnDevice([] { Tarlink.close(); });
 }
 
-Outcome runOperation(const Operation& operation, const Arguments& arguments)
+Outcome runOperation(const Operation& operation, const Arguments& arguments, const Print& print)
 {
-    return callOnDevice(runConnected, &operation, &arguments);
+    return callOnDevice(runConnected, &operation, &arguments, &print);
 }

@@ -12,5 +12,6 @@ QString firstSerialPort();
 // Opens the port and sets up its line; on failure, a message naming the port and the reason.
 bool openPort(const QString& name, QString* failure);
 void closePort();
-// Connects to the camera, runs the operation and disconnects.
-Outcome runOperation(const Operation& operation, const Arguments& arguments);
+// Connects to the camera, runs the operation and disconnects; what the operation prints goes
+// to `print` as it comes, from the device thread.
+Outcome runOperation(const Operation& operation, const Arguments& arguments, const Print& print);

@@ -1,5 +1,10 @@
 #include "serialstream.h"
 
+#ifdef Q_OS_LINUX
+#include <sys/epoll.h>
+#include <unistd.h>
+#endif
+
 namespace {
 // Long enough for a full command at the slowest rate the camera uses.
 constexpr int WriteTimeoutMsecs = 2000;
@@ -12,13 +17,31 @@ SerialStream::SerialStream(const QString& portName)
 
 SerialStream::~SerialStream()
 {
+#ifdef Q_OS_LINUX
+    if (m_readable >= 0)
+        ::close(m_readable);
+#endif
     if (m_port.isOpen())
         m_port.close();
 }
 
 bool SerialStream::open(QIODevice::OpenMode mode)
 {
-    return m_port.open(mode);
+    if (!m_port.open(mode))
+        return false;
+#ifdef Q_OS_LINUX
+    // The link waits in 1 ms slices, a thousand times a second while a slow line trickles
+    // in. An epoll set made once keeps the descriptor registered between waits, which
+    // costs the kernel a fraction of a fresh poll each time.
+    m_readable = ::epoll_create1(EPOLL_CLOEXEC);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    if (m_readable >= 0 && ::epoll_ctl(m_readable, EPOLL_CTL_ADD, int(m_port.handle()), &event) != 0) {
+        ::close(m_readable);
+        m_readable = -1;
+    }
+#endif
+    return true;
 }
 
 qint64 SerialStream::bytesAvailable()
@@ -28,6 +51,17 @@ qint64 SerialStream::bytesAvailable()
 
 bool SerialStream::waitForReadyRead(int msecs)
 {
+#ifdef Q_OS_LINUX
+    if (m_readable >= 0) {
+        if (m_port.bytesAvailable() > 0)
+            return true;
+        epoll_event event{};
+        if (::epoll_wait(m_readable, &event, 1, msecs) <= 0)
+            return false;
+        // Let the port take in what arrived.
+        return m_port.waitForReadyRead(0);
+    }
+#endif
     return m_port.waitForReadyRead(msecs);
 }
 

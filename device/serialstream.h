@@ -25,4 +25,5 @@ public:
 
 private:
     QSerialPort m_port;
+    int m_readable = -1; // an epoll set holding the port's descriptor, where there is one
 };

@@ -1,12 +1,32 @@
 // The command-line client, run as a program against a scripted camera on a pseudo-terminal.
+#include "adaptors.h"
 #include "binding.h"
+#include "exitstatus.h"
+#include "imagefile.h"
 #include "operations.h"
 #include "ptypeer.h"
 #include "testsupport.h"
 
+#include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <functional>
 
 Q_DECLARE_METATYPE(Parameter)
+
+// The camera's answers: a reply for each command name, in order.
+using Replies = QList<QPair<QByteArray, QByteArray>>;
+Q_DECLARE_METATYPE(Replies)
+// A pixel to check in a saved image.
+struct Spot
+{
+    int x;
+    int y;
+    QRgb colour;
+};
+Q_DECLARE_METATYPE(QList<Spot>)
 
 namespace {
 struct Run
@@ -19,9 +39,11 @@ struct Run
 // Long enough for a camera that never answers (four connection attempts).
 constexpr int ClientTimeoutMsecs = 60000;
 
-Run runClient(const QStringList& arguments)
+Run runClient(const QStringList& arguments, const QString& outputFile = {})
 {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     process.start(QStringLiteral(TARSIC4_CLI), arguments);
     Run run;
     if (!process.waitForFinished(ClientTimeoutMsecs)) {
@@ -35,6 +57,125 @@ Run runClient(const QStringList& arguments)
     run.err = process.readAllStandardError();
     return run;
 }
+
+struct Scripted
+{
+    Run run;
+    QList<QByteArray> commands;
+};
+
+// Runs the client against a scripted camera that gives these replies.
+Scripted runScripted(const Replies& replies, const QStringList& arguments, const QString& outputFile = {})
+{
+    PtyPeer peer;
+    peer.withScript([&](ScriptedPeer& s) {
+        for (const auto& reply : replies)
+            s.reply(reply.first, reply.second);
+    });
+    Scripted scripted;
+    if (!peer.start())
+        return scripted;
+    scripted.run = runClient(QStringList{"--port", peer.devicePath()} + arguments, outputFile);
+    scripted.commands = peer.withScript([](ScriptedPeer& s) { return s.commands(); });
+    return scripted;
+}
+
+QByteArray failure(int code)
+{
+    return "tarsic4: " + failureMessage(code).toUtf8() + '\n';
+}
+
+// A card directory of `count` entries, every third a directory, as the camera lists it.
+bool isDirectoryEntry(int i)
+{
+    return i % 3 == 0;
+}
+
+QByteArray entryName(int i)
+{
+    if (isDirectoryEntry(i))
+        return "DIR" + QByteArray::number(i);
+    return "FILE" + QByteArray::number(i).rightJustified(4, '0') + ".BIN";
+}
+
+QByteArray listing(int count)
+{
+    QByteArray bytes = "ACK\r";
+    for (int i = 0; i < count; ++i) {
+        bytes += '"' + entryName(i).leftJustified(12, ' ') + "\" ";
+        bytes += isDirectoryEntry(i) ? QByteArray("----D-") : "R-S--A " + QByteArray::number(i * 1000 + 7);
+        bytes += '\r';
+    }
+    return bytes + ':';
+}
+
+QByteArray entryJson(int i)
+{
+    if (isDirectoryEntry(i))
+        return "{\"size\":0,\"name\":\"" + entryName(i) + "\",\"attributes\":\"----D-\"}\n";
+    return "{\"size\":" + QByteArray::number(i * 1000 + 7) + ",\"name\":\"" + entryName(i)
+        + "\",\"attributes\":\"R-S--A\"}\n";
+}
+
+QByteArray entriesJson(int from, int to)
+{
+    QByteArray out;
+    for (int i = from; i < to; ++i)
+        out += entryJson(i);
+    return out;
+}
+
+// File bytes with carriage returns, prompts and zeros among them.
+QByteArray fileBytes(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 13 + 58);
+    return bytes;
+}
+
+QByteArray fileReply(const QByteArray& bytes)
+{
+    return "ACK\r" + QByteArray::number(bytes.size()) + "\r" + bytes + ':';
+}
+
+// A frame as the camera sends it for firmware 1.02: column after column, low byte first.
+QByteArray frameReply(int width, int height, const std::function<quint16(int x, int y)>& pixel)
+{
+    QByteArray bytes = "ACK\r";
+    for (int x = 0; x < width; ++x) {
+        bytes += "DAT: ";
+        for (int y = 0; y < height; ++y) {
+            bytes += char(pixel(x, y) & 0xff);
+            bytes += char(pixel(x, y) >> 8);
+        }
+        bytes += '\r';
+    }
+    return bytes + ':';
+}
+
+// Pure red, green and blue in three corners, a half-tone in the fourth, white elsewhere.
+quint16 cornerPixel(int x, int y)
+{
+    if (x == 0 && y == 0)
+        return 0xF800;
+    if (x == 79 && y == 0)
+        return 0x07E0;
+    if (x == 0 && y == 59)
+        return 0x001F;
+    if (x == 79 && y == 59)
+        return quint16(16 << 11 | 32 << 5 | 16);
+    return 0xFFFF;
+}
+
+// The bitmap with its first and last pixels and the pixel right of the first set.
+QByteArray bitmapReply()
+{
+    QByteArray bytes(600, '\0');
+    bytes[0] = char(0xA0);
+    bytes[599] = char(0x01);
+    return "ACK\r" + bytes + "\r:";
+}
 } // namespace
 
 class CliTest : public QObject
@@ -46,6 +187,13 @@ private Q_SLOTS:
 
     void withCamera_data();
     void withCamera();
+    void scriptedRuns_data();
+    void scriptedRuns();
+    void savedImages_data();
+    void savedImages();
+    void unwritableImages_data();
+    void unwritableImages();
+    void fullStandardOutput();
     void withoutCamera_data();
     void withoutCamera();
     void help();
@@ -132,6 +280,265 @@ void CliTest::withCamera()
         QCOMPARE(peer.withScript([](ScriptedPeer& s) { return s.resets(); }), resets);
 }
 
+void CliTest::scriptedRuns_data()
+{
+    QTest::addColumn<Replies>("replies");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<QByteArray>("sent");  // a command the camera must have seen, if any
+    QTest::addColumn<int>("sentTimes");    // how often; -1: at least once
+
+    const QByteArray none;
+    const QByteArray ack = "ACK\r:";
+    QTest::newRow("record as JSON") << Replies{{"GT", "ACK\r16 240 -3 250 0 255 \r:"}}
+                                    << QStringList{"call", "getTrackingParameters"} << 0
+                                    << QByteArray("{\"redMin\":16,\"redMax\":240,\"greenMin\":-3,\"greenMax\":250,"
+                                                  "\"blueMin\":0,\"blueMax\":255}\n")
+                                    << none << QByteArray("GT") << 1;
+    QTest::newRow("malformed record prints nothing") << Replies{{"GW", "ACK\r1 2 3\r:"}}
+                                                     << QStringList{"call", "getTrackingWindow"} << 5 << none
+                                                     << failure(-5) << QByteArray("GW") << 1;
+    // The label is eleven characters as sent, quotes and all; its padding goes.
+    QTest::newRow("strings escaped")
+        << Replies{{"DI", "ACK\r\"MY \"CARD\"\\ \" \"FAT32   \" 1A2B3C4Dh deadbeefh 3862528 512 64 60352 \r:"}}
+        << QStringList{"diskinfo"} << 0
+        << QByteArray("{\"diskSignature\":439041101,\"volumeIdentification\":3735928559,"
+                      "\"countOfDataSectors\":3862528,\"bytesPerSector\":512,\"sectorsPerCluster\":64,"
+                      "\"countOfClusters\":60352,\"volumeLabel\":\"MY \\\"CARD\\\"\\\\\","
+                      "\"fileSystemType\":\"FAT32\"}\n")
+        << none << QByteArray("DI") << 1;
+    QTest::newRow("df") << Replies{{"DS", "ACK\r1000 4000000000 \r:"}} << QStringList{"df"} << 0
+                        << QByteArray("{\"freeSectorCount\":1000,\"usedSectorCount\":4000000000}\n") << none
+                        << QByteArray("DS") << 1;
+    QTest::newRow("long result") << Replies{{"GD", "ACK\r3000000000\r:"}} << QStringList{"call", "getButtonDuration"}
+                                 << 0 << QByteArray("3000000000\n") << none << QByteArray("GD") << 1;
+
+    // Listings: every window of the directory, and the window asked for.
+    const int many = 2 * ListingWindow + 5;
+    QTest::newRow("ls over three windows") << Replies{{"LS", listing(many)}} << QStringList{"ls"} << 0
+                                           << entriesJson(0, many) << none << QByteArray("LS") << 3;
+    QTest::newRow("ls of exactly one window") << Replies{{"LS", listing(ListingWindow)}} << QStringList{"ls"} << 0
+                                              << entriesJson(0, ListingWindow) << none << QByteArray("LS") << 1;
+    QTest::newRow("ls of an empty directory") << Replies{{"LS", listing(0)}} << QStringList{"ls"} << 0 << none
+                                              << none << QByteArray("LS") << 1;
+    QTest::newRow("ls PATH") << Replies{{"CD", ack}, {"LS", listing(4)}} << QStringList{"ls", "/LOGS"} << 0
+                             << entriesJson(0, 4) << none << QByteArray("CD \"/LOGS\"") << 1;
+    QTest::newRow("call listDirectory") << Replies{{"LS", listing(6)}} << QStringList{"call", "listDirectory", "2", "3"}
+                                        << 0 << entriesJson(3, 5) + "6\n" << none << QByteArray("LS") << 1;
+    QTest::newRow("call listDirectory past the end") << Replies{{"LS", listing(6)}}
+                                                     << QStringList{"call", "listDirectory", "4", "5"} << 0
+                                                     << entriesJson(5, 6) + "6\n" << none << QByteArray("LS") << 1;
+
+    // Files: raw bytes, the whole file or the window asked for.
+    const QByteArray file = fileBytes(300);
+    QTest::newRow("cat") << Replies{{"PR", fileReply(file)}} << QStringList{"cat", "DATA.BIN"} << 0 << file << none
+                         << QByteArray("PR \"DATA.BIN\"") << 1;
+    QTest::newRow("cat of an empty file") << Replies{{"PR", fileReply({})}} << QStringList{"cat", "E.TXT"} << 0
+                                          << none << none << QByteArray("PR \"E.TXT\"") << 1;
+    QTest::newRow("call filePrint") << Replies{{"PR", fileReply(file)}}
+                                    << QStringList{"call", "filePrint", "DATA.BIN", "10", "295"} << 0 << file.mid(295)
+                                    << none << QByteArray("PR \"DATA.BIN\"") << 1;
+
+    // Card errors exit with their code.
+    const QByteArray notFound = "ACK\r" + errorLineWithSum(1730) + "\r:";
+    QTest::newRow("rm of a missing entry") << Replies{{"RM", notFound}} << QStringList{"rm", "OLD"} << 22 << none
+                                           << failure(-22) << QByteArray("RM \"OLD\"") << 1;
+    QTest::newRow("cat of a missing file") << Replies{{"PR", notFound}} << QStringList{"cat", "GONE.TXT"} << 22
+                                           << none << failure(-22) << QByteArray("PR \"GONE.TXT\"") << 1;
+    QTest::newRow("ls of a missing directory") << Replies{{"CD", notFound}} << QStringList{"ls", "NOPE"} << 22 << none
+                                               << failure(-22) << QByteArray("LS") << 0;
+    QTest::newRow("no card") << Replies{{"DS", "ACK\r" + errorLineWithSum(1872) + "\r:"}} << QStringList{"df"}
+                             << 15 << none << failure(-15) << QByteArray("DS") << 1;
+    // A command without options takes every word as its argument.
+    QTest::newRow("append text like an option") << Replies{{"PL", ack}}
+                                                << QStringList{"append", "LOG.TXT", "--mark--"} << 0 << none << none
+                                                << QByteArray("PL \"LOG.TXT\" \"--mark--\"") << 1;
+    QTest::newRow("mv") << Replies{{"MV", ack}} << QStringList{"mv", "A.TXT", "/B/C.TXT"} << 0 << none << none
+                        << QByteArray("MV \"A.TXT\" \"/B/C.TXT\"") << 1;
+
+    // A window of a frame: its last two pixels of the last row, as sent.
+    QTest::newRow("call sendFrame") << Replies{{"SF", frameReply(80, 60, cornerPixel)}}
+                                    << QStringList{"call", "sendFrame", "3", "3", "2", "78", "1", "59"} << 0
+                                    << QByteArray("\xff\xff\x10\x84", 4) << none << QByteArray("SF 3 3") << 1;
+    QTest::newRow("dump-frame") << Replies{{"DF", ack}}
+                                << QStringList{"dump-frame", "--width", "160", "--height=60"} << 0 << none << none
+                                << QByteArray("DF 2 3") << 1;
+
+    // Streams: three packets, then the stream is stopped.
+    const QByteArray statistics = "S 1 2 3 4 5 6 7 8 9 10 11 12\r";
+    const QByteArray statisticsJson = "{\"RMean\":1,\"GMean\":2,\"BMean\":3,\"RMedian\":4,\"GMedian\":5,"
+                                      "\"BMedian\":6,\"RMode\":7,\"GMode\":8,\"BMode\":9,\"RStDev\":10,"
+                                      "\"GStDev\":11,\"BStDev\":12}\n";
+    QTest::newRow("stream mean as JSON") << Replies{{"GM", "ACK\r" + statistics.repeated(4)}}
+                                         << QStringList{"stream", "mean", "--count", "3"} << 0
+                                         << statisticsJson.repeated(3) << none << QByteArray("GM") << 1;
+    QByteArray tracking = "ACK\r";
+    for (int i = 1; i <= 3; ++i)
+        tracking += "T " + QByteArray::number(40 + i) + " 30 10 20 70 " + QByteArray::number(50 + i) + " 99 "
+            + QByteArray::number(200 + i) + "\r";
+    QTest::newRow("stream track-window as CSV")
+        << Replies{{"TW", tracking}} << QStringList{"stream", "track-window", "--count=3", "--csv", "--red-range", "10"}
+        << 0
+        << QByteArray("mx,my,x1,y1,x2,y2,pixels,confidence\n"
+                      "41,30,10,20,70,51,99,201\n"
+                      "42,30,10,20,70,52,99,202\n"
+                      "43,30,10,20,70,53,99,203\n")
+        << none << QByteArray("TW 10 30 30") << 1;
+    QTest::newRow("stream track-color within bounds") << Replies{{"TC", tracking}}
+                                                      << QStringList{"stream", "track-color", "10", "20", "-30",
+                                                                     "40", "50", "60"}
+                                                      << 0 << QByteArray("{\"mx\":41,\"my\":30,\"x1\":10,\"y1\":20,"
+                                                                         "\"x2\":70,\"y2\":51,\"pixels\":99,"
+                                                                         "\"confidence\":201}\n")
+                                                      << none << QByteArray("TC 10 20 -30 40 50 60") << 1;
+    QTest::newRow("stream histogram as CSV") << Replies{{"GH", "ACK\rH 1 2 3 4\rH 5 6 7 8\rH 9 10 11 300\r"}}
+                                             << QStringList{"stream", "histogram", "--channel", "blue", "--bins", "4",
+                                                            "--count", "3", "--csv"}
+                                             << 0
+                                             << QByteArray("bins0,bins1,bins2,bins3\n1,2,3,4\n5,6,7,8\n9,10,11,44\n")
+                                             << none << QByteArray("GH 2 2") << 1;
+    // The camera stops streaming after two packets: those two are printed, then the failure.
+    QTest::newRow("stream cut short") << Replies{{"GM", "ACK\r" + statistics.repeated(2) + ':'}}
+                                      << QStringList{"stream", "mean", "--count", "3"} << 8
+                                      << statisticsJson.repeated(2) << failure(-8) << QByteArray("GM") << 1;
+    QTest::newRow("stream refused") << Replies{{"GM", "NCK\r:"}} << QStringList{"stream", "mean"} << 3 << none
+                                    << failure(-3) << QByteArray("GM") << 1;
+}
+
+void CliTest::scriptedRuns()
+{
+    QFETCH(Replies, replies);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(QByteArray, sent);
+    QFETCH(int, sentTimes);
+
+    const Scripted scripted = runScripted(replies, arguments);
+    QCOMPARE(scripted.run.err, err);
+    QCOMPARE(scripted.run.out, out);
+    QCOMPARE(scripted.run.status, status);
+    const int times = int(std::count_if(scripted.commands.cbegin(), scripted.commands.cend(), [&](const QByteArray& c) {
+        return c == sent || c.split(' ').value(0) == sent;
+    }));
+    if (sentTimes < 0)
+        QVERIFY2(times > 0, scripted.commands.join(' ').constData());
+    else
+        QVERIFY2(times == sentTimes, scripted.commands.join(' ').constData());
+}
+
+void CliTest::savedImages_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Replies>("replies");
+    QTest::addColumn<QStringList>("arguments"); // FILE: the image file
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QList<Spot>>("spots");
+
+    const QList<Spot> corners{{0, 0, qRgb(255, 0, 0)},
+                              {79, 0, qRgb(0, 255, 0)},
+                              {0, 59, qRgb(0, 0, 255)},
+                              {79, 59, qRgb(131, 129, 131)},
+                              {40, 30, qRgb(255, 255, 255)}};
+    QTest::newRow("frame as PNG") << QString("frame.png") << Replies{{"SF", frameReply(80, 60, cornerPixel)}}
+                                  << QStringList{"frame", "--width", "80", "--height", "60", "FILE"}
+                                  << QByteArray("SF 3 3") << corners;
+    QTest::newRow("frame as BMP") << QString("frame.BMP") << Replies{{"SF", frameReply(80, 60, cornerPixel)}}
+                                  << QStringList{"frame", "FILE", "--height", "60", "--width", "80"}
+                                  << QByteArray("SF 3 3") << corners;
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb black = qRgb(0, 0, 0);
+    QTest::newRow("bitmap") << QString("bitmap.png") << Replies{{"SB", bitmapReply()}} << QStringList{"bitmap", "FILE"}
+                            << QByteArray("SB")
+                            << QList<Spot>{{0, 0, white}, {1, 0, black}, {2, 0, white}, {79, 59, white},
+                                           {78, 59, black}, {0, 59, black}};
+}
+
+void CliTest::savedImages()
+{
+    QFETCH(QString, file);
+    QFETCH(Replies, replies);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, sent);
+    QFETCH(QList<Spot>, spots);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file);
+    arguments.replaceInStrings(QStringLiteral("FILE"), path);
+    const Scripted scripted = runScripted(replies, arguments);
+    QCOMPARE(scripted.run.err, QByteArray());
+    QCOMPARE(scripted.run.out, QByteArray());
+    QCOMPARE(scripted.run.status, 0);
+    QVERIFY2(scripted.commands.contains(sent), scripted.commands.join(' ').constData());
+
+    const QImage image(path);
+    QCOMPARE(image.size(), QSize(80, 60));
+    for (const Spot& spot : spots)
+        QCOMPARE(QColor(image.pixel(spot.x, spot.y)), QColor(spot.colour));
+    // Nothing else is left in the folder.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+void CliTest::unwritableImages_data()
+{
+    QTest::addColumn<Replies>("replies");
+    QTest::addColumn<QString>("file"); // in a temporary folder that holds a file "old.png", a folder "sub.png"
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<bool>("transferred");
+
+    const Replies frame{{"SF", frameReply(80, 60, cornerPixel)}};
+    QTest::newRow("folder missing")
+        << frame << "missing/frame.png" << 73
+        << QByteArray("tarsic4: cannot write %1/missing/frame.png: No such file or directory\n") << false;
+    QTest::newRow("a folder named like an image")
+        << frame << "sub.png" << 73
+        << QByteArray("tarsic4: cannot write %1/sub.png: Filename refers to a directory\n") << false;
+    // A transfer that fails leaves the old file as it was.
+    QTest::newRow("transfer fails") << Replies{{"SF", "ACK\r:"}} << "old.png" << 5
+                                    << failure(-5) << true;
+}
+
+void CliTest::unwritableImages()
+{
+    QFETCH(Replies, replies);
+    QFETCH(QString, file);
+    QFETCH(int, status);
+    QFETCH(QByteArray, err);
+    QFETCH(bool, transferred);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("sub.png"));
+    QFile old(dir.filePath("old.png"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+
+    const Scripted scripted =
+        runScripted(replies, {"frame", "--width", "80", "--height", "60", dir.filePath(file)});
+    QCOMPARE(QString::fromUtf8(scripted.run.err), QString::fromUtf8(err).replace("%1", dir.path()));
+    QCOMPARE(scripted.run.out, QByteArray());
+    QCOMPARE(scripted.run.status, status);
+    QCOMPARE(scripted.commands.contains("SF 3 3"), transferred);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old contents"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.png"});
+}
+
+void CliTest::fullStandardOutput()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("needs /dev/full");
+    const Scripted scripted = runScripted({{"PR", fileReply(fileBytes(300))}}, {"cat", "DATA.BIN"}, "/dev/full");
+    QCOMPARE(scripted.run.err, QByteArray("tarsic4: cannot write standard output: No space left on device\n"));
+    QCOMPARE(scripted.run.status, 74);
+}
+
 void CliTest::withoutCamera_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -168,6 +575,42 @@ void CliTest::withoutCamera_data()
     QTest::newRow("extra argument to a verb") << port + QStringList{"sleep-lightly", "-5"} << 64 << none
                                               << QByteArray("tarsic4: sleep-lightly takes 0 arguments, not 1\n"
                                                             "Usage: tarsic4 [--port PATH] sleep-lightly\n");
+    const QByteArray meanUsage = "Usage: tarsic4 [--port PATH] stream mean [--count <int>] [--csv]\n";
+    QTest::newRow("stream without a kind") << port + QStringList{"stream"} << 64 << none
+                                           << "tarsic4: stream needs one of: track-color, track-window, mean, "
+                                              "histogram\n" + tryHelp;
+    QTest::newRow("stream of an unknown kind") << port + QStringList{"stream", "colour"} << 64 << none
+                                               << "tarsic4: stream needs one of: track-color, track-window, mean, "
+                                                  "histogram\n" + tryHelp;
+    QTest::newRow("unknown option of a command") << port + QStringList{"stream", "mean", "--bins", "4"} << 64 << none
+                                                 << "tarsic4: stream mean has no option '--bins'\n" + meanUsage;
+    QTest::newRow("option without its value") << port + QStringList{"stream", "mean", "--count"} << 64 << none
+                                              << "tarsic4: stream mean: --count needs a value\n" + meanUsage;
+    QTest::newRow("flag with a value") << port + QStringList{"stream", "mean", "--csv=yes"} << 64 << none
+                                       << "tarsic4: stream mean: --csv takes no value\n" + meanUsage;
+    QTest::newRow("no packets") << port + QStringList{"stream", "mean", "--count", "0"} << 64 << none
+                                << "tarsic4: stream mean: count must be between 1 and 2147483647, not 0\n"
+                                       + meanUsage;
+    QTest::newRow("a size frames do not come in")
+        << port + QStringList{"frame", "--width", "100", "x.png"} << 64 << none
+        << QByteArray("tarsic4: frame: width must be one of 640|320|160|80, not '100'\n"
+                      "Usage: tarsic4 [--port PATH] frame [--width 640|320|160|80] [--height 480|240|120|60] "
+                      "<file:image>\n");
+    QTest::newRow("an image name without a format")
+        << port + QStringList{"bitmap", "bitmap.txt"} << 64 << none
+        << "tarsic4: bitmap: " + imageFileProblem("bitmap.txt").toUtf8()
+               + "\nUsage: tarsic4 [--port PATH] bitmap <file:image>\n";
+    QTest::newRow("after --, an option is an argument")
+        << port + QStringList{"frame", "--", "--width"} << 64 << none
+        << "tarsic4: frame: " + imageFileProblem("--width").toUtf8()
+               + "\nUsage: tarsic4 [--port PATH] frame [--width 640|320|160|80] [--height 480|240|120|60] "
+                 "<file:image>\n";
+    QTest::newRow("a window larger than a frame")
+        << port + QStringList{"call", "sendFrame", "0", "0", "641", "0", "1", "0"} << 64 << none
+        << QByteArray("tarsic4: sendFrame: horizonalSize must be between 0 and 640, not 641\n"
+                      "Usage: tarsic4 [--port PATH] call sendFrame <horizontalResolution:int> "
+                      "<verticalResolution:int> <horizonalSize:int> <horizontalOffset:long> <verticalSize:int> "
+                      "<verticalOffset:long>\n");
 }
 
 void CliTest::withoutCamera()

@@ -1,0 +1,115 @@
+// Frames and bitmaps: into a buffer the caller sizes, into image files, onto the card.
+#include "adaptors.h"
+#include "imagefile.h"
+
+#include <vector>
+
+namespace {
+constexpr int FrameWidth = 640;
+constexpr int FrameHeight = 480;
+
+// The sizes a frame comes in, each standing for its resolution code.
+Parameter widthOption()
+{
+    return choiceOption("width", {{"640", 0}, {"320", 1}, {"160", 2}, {"80", 3}}, 0);
+}
+
+Parameter heightOption()
+{
+    return choiceOption("height", {{"480", 0}, {"240", 1}, {"120", 2}, {"60", 3}}, 0);
+}
+
+// Opens the file, fetches the image with `fetch` and writes it; the file is left alone
+// when either fails.
+template <typename Fetch>
+Outcome saveImage(const QByteArray& path, Fetch fetch)
+{
+    ImageFile file(QString::fromLocal8Bit(path));
+    if (!file.open())
+        return {0, file.problem()};
+    QImage image;
+    const int result = fetch(&image);
+    if (result < 0)
+        return outcomeOf(result);
+    if (!file.write(image))
+        return {0, file.problem()};
+    return {};
+}
+} // namespace
+
+Binding sendFrameCall()
+{
+    Binding binding;
+    binding.parameters = {bindingdetail::parameterFor<int>("horizontalResolution"),
+                          bindingdetail::parameterFor<int>("verticalResolution"),
+                          numberParameter("horizonalSize", 0, FrameWidth),
+                          bindingdetail::parameterFor<size_t>("horizontalOffset"),
+                          numberParameter("verticalSize", 0, FrameHeight),
+                          bindingdetail::parameterFor<size_t>("verticalOffset")};
+    binding.invoke = [](const Arguments& a, const Print& print) {
+        const size_t width = size_t(a[2].number);
+        const size_t height = size_t(a[4].number);
+        std::vector<uint16_t> pixels(width * height);
+        const int result = Tarsic.sendFrame(int(a[0].number), int(a[1].number), pixels.data(), width,
+                                            size_t(a[3].number), height, size_t(a[5].number));
+        if (result >= 0) {
+            // As the camera sends them: low byte first.
+            QByteArray bytes;
+            bytes.reserve(qsizetype(pixels.size() * 2));
+            for (uint16_t pixel : pixels) {
+                bytes += char(pixel & 0xff);
+                bytes += char(pixel >> 8);
+            }
+            print(bytes);
+        }
+        return outcomeOf(result);
+    };
+    return binding;
+}
+
+Binding saveFrame()
+{
+    Binding binding;
+    binding.parameters = {widthOption(), heightOption(), imageFileParameter("file")};
+    binding.invoke = [](const Arguments& a, const Print&) {
+        return saveImage(a[2].text, [&a](QImage* image) {
+            const int horizontal = int(a[0].number);
+            const int vertical = int(a[1].number);
+            const int width = FrameWidth >> horizontal;
+            const int height = FrameHeight >> vertical;
+            std::vector<uint16_t> pixels(size_t(width * height));
+            const int result = Tarsic.sendFrame(horizontal, vertical, pixels.data(), size_t(width), 0,
+                                                size_t(height), 0);
+            if (result >= 0)
+                *image = frameImage(pixels.data(), width, height);
+            return result;
+        });
+    };
+    return binding;
+}
+
+Binding saveBitmap()
+{
+    Binding binding;
+    binding.parameters = {imageFileParameter("file")};
+    binding.invoke = [](const Arguments& a, const Print&) {
+        return saveImage(a[0].text, [](QImage* image) {
+            Tarsic4_image_data_t bitmap{};
+            const int result = Tarsic.sendBitmap(&bitmap);
+            if (result >= 0)
+                *image = bitmapImage(bitmap);
+            return result;
+        });
+    };
+    return binding;
+}
+
+Binding dumpFrameVerb()
+{
+    Binding binding;
+    binding.parameters = {widthOption(), heightOption()};
+    binding.invoke = [](const Arguments& a, const Print&) {
+        return outcomeOf(Tarsic.dumpFrame(int(a[0].number), int(a[1].number)));
+    };
+    return binding;
+}
