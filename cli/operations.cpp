@@ -47,7 +47,7 @@ const QList<Operation>& operations()
         verb("rm", call(&Tarsic4::removeEntry, printNothing, "path"), "remove a file or an empty directory"),
         verb("mv", call(&Tarsic4::moveEntry, printNothing, "old", "new"), "rename or move a file or directory"),
         verb("attrib", call(&Tarsic4::changeAttributes, printNothing, "path", "attributes"),
-             "change attributes, e.g. +R-H"),
+             "set attributes as six letters RHSVDA, _ for off (e.g. R____A)"),
         verb("append", call(&Tarsic4::printLine, printNothing, "file", "text"), "append a line of text to a file"),
         verb("df", record(&Tarsic4::diskSpace), "the card's free and used sectors"),
         verb("diskinfo", record(&Tarsic4::diskInformation), "the card's volume information"),
