@@ -336,6 +336,20 @@ int Card::createFile(Node* dir, const QByteArray& name, const QByteArray& data, 
     return CardOk;
 }
 
+int Card::reach(const QByteArray& path, Target* target)
+{
+    if (const int code = ready())
+        return code;
+    return resolve(path, target);
+}
+
+int Card::existing(const QByteArray& path, Target* target)
+{
+    if (const int code = reach(path, target))
+        return code;
+    return target->node ? CardOk : CardNotFound;
+}
+
 int Card::list(const QByteArray& path, QList<Entry>* entries)
 {
     if (const int code = ready())
@@ -343,10 +357,8 @@ int Card::list(const QByteArray& path, QList<Entry>* entries)
     Node* dir = m_cwd;
     if (!path.isEmpty()) {
         Target t;
-        if (const int code = resolve(path, &t))
+        if (const int code = existing(path, &t))
             return code;
-        if (!t.node)
-            return CardNotFound;
         if (!t.node->isDirectory())
             return CardNotADirectory;
         dir = t.node;
@@ -363,13 +375,9 @@ int Card::list(const QByteArray& path, QList<Entry>* entries)
 
 int Card::changeDirectory(const QByteArray& path)
 {
-    if (const int code = ready())
-        return code;
     Target t;
-    if (const int code = resolve(path, &t))
+    if (const int code = existing(path, &t))
         return code;
-    if (!t.node)
-        return CardNotFound;
     if (!t.node->isDirectory())
         return CardNotADirectory;
     m_cwd = t.node;
@@ -378,10 +386,8 @@ int Card::changeDirectory(const QByteArray& path)
 
 int Card::makeDirectory(const QByteArray& path)
 {
-    if (const int code = ready())
-        return code;
     Target t;
-    if (const int code = resolve(path, &t))
+    if (const int code = reach(path, &t))
         return code;
     if (t.node)
         return CardExists;
@@ -402,13 +408,9 @@ int Card::makeDirectory(const QByteArray& path)
 
 int Card::remove(const QByteArray& path)
 {
-    if (const int code = ready())
-        return code;
     Target t;
-    if (const int code = resolve(path, &t))
+    if (const int code = existing(path, &t))
         return code;
-    if (!t.node)
-        return CardNotFound;
     if (t.special)
         return CardAccessDenied;
     if (t.node->attributes & ReadOnly)
@@ -428,13 +430,9 @@ int Card::remove(const QByteArray& path)
 
 int Card::move(const QByteArray& from, const QByteArray& to)
 {
-    if (const int code = ready())
-        return code;
     Target source;
-    if (const int code = resolve(from, &source))
+    if (const int code = existing(from, &source))
         return code;
-    if (!source.node)
-        return CardNotFound;
     if (source.special)
         return CardAccessDenied;
     if (source.node->attributes & ReadOnly)
@@ -468,13 +466,9 @@ int Card::move(const QByteArray& from, const QByteArray& to)
 
 int Card::changeAttributes(const QByteArray& path, const QByteArray& attributes)
 {
-    if (const int code = ready())
-        return code;
     Target t;
-    if (const int code = resolve(path, &t))
+    if (const int code = existing(path, &t))
         return code;
-    if (!t.node)
-        return CardNotFound;
     if (t.special)
         return CardAccessDenied;
     if (attributes.size() != 6)
@@ -493,10 +487,8 @@ int Card::changeAttributes(const QByteArray& path, const QByteArray& attributes)
 
 int Card::appendLine(const QByteArray& path, const QByteArray& text)
 {
-    if (const int code = ready())
-        return code;
     Target t;
-    if (const int code = resolve(path, &t))
+    if (const int code = reach(path, &t))
         return code;
     const QByteArray line = text + "\r\n";
     if (!t.node) {
@@ -524,13 +516,9 @@ int Card::appendLine(const QByteArray& path, const QByteArray& text)
 
 int Card::read(const QByteArray& path, QByteArray* data)
 {
-    if (const int code = ready())
-        return code;
     Target t;
-    if (const int code = resolve(path, &t))
+    if (const int code = existing(path, &t))
         return code;
-    if (!t.node)
-        return CardNotFound;
     if (t.node->isDirectory())
         return CardNotAFile;
     if (!m_folder) {

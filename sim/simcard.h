@@ -123,6 +123,10 @@ private:
 
     int ready();
     int resolve(const QByteArray& path, Target* target) const;
+    // The card is ready and the path resolves (the entry itself may not exist yet).
+    int reach(const QByteArray& path, Target* target);
+    // The same, and the entry exists.
+    int existing(const QByteArray& path, Target* target);
     Node* find(Node* dir, const QByteArray& name) const;
     QList<QByteArray> hostPath(const Node* node) const;
     quint32 usedClusters() const;
