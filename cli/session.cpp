@@ -12,21 +12,8 @@ QString reasonOf(const QString& error)
 
 QString openOnDevice(const QString& name)
 {
-    Tarlink.setPortName(name);
-    Tarlink.setQueryMode(LinkPort::Polling);
-    if (!Tarlink.open(QIODevice::ReadWrite))
+    if (!Tarlink.openForCamera(name))
         return QStringLiteral("cannot open %1: %2").arg(name, reasonOf(Tarlink.errorString()));
-    const bool lineSet = Tarlink.setDataBits(QSerialPort::Data8) && Tarlink.setFlowControl(QSerialPort::NoFlowControl)
-        && Tarlink.setParity(QSerialPort::NoParity) && Tarlink.setStopBits(QSerialPort::OneStop);
-    if (!lineSet) {
-        const QString failure = QStringLiteral("cannot set up %1: %2").arg(name, reasonOf(Tarlink.errorString()));
-        Tarlink.close();
-        return failure;
-    }
-    Tarlink.setTimeout(-1);
-    // A pseudo-terminal has no modem lines; refusing them is not an error.
-    Tarlink.setDtr(false);
-    Tarlink.setRts(false);
     return {};
 }
 
