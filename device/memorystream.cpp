@@ -40,8 +40,9 @@ qint64 MemoryStream::bytesAvailable()
 bool MemoryStream::waitForReadyRead(int msecs)
 {
     QMutexLocker lock(&m_mutex);
+    // A hung-up peer sends nothing more; the wait still takes its time, so callers never spin.
     QDeadlineTimer deadline(msecs);
-    while (m_toHost.isEmpty() && !m_hungUp) {
+    while (m_toHost.isEmpty()) {
         if (!m_readable.wait(&m_mutex, deadline))
             break;
     }

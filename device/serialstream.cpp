@@ -59,7 +59,13 @@ bool SerialStream::waitForReadyRead(int msecs)
         if (::epoll_wait(m_readable, &event, 1, msecs) <= 0)
             return false;
         // Let the port take in what arrived.
-        return m_port.waitForReadyRead(0);
+        if (m_port.waitForReadyRead(0))
+            return true;
+        // A line that hung up stays "ready" with nothing to read: wait out the slice
+        // rather than spin through the caller's deadline.
+        if (event.events & (EPOLLHUP | EPOLLERR))
+            ::usleep(useconds_t(msecs) * 1000);
+        return false;
     }
 #endif
     return m_port.waitForReadyRead(msecs);
