@@ -234,7 +234,13 @@ private:
     void openHelpPage(const QString& page, const QString& title, const QString& text);
 
     // The window's tests read its state.
+    friend class WindowFixture;
     friend class WindowTest;
+    friend class ViewingTest;
+    friend class TrackingTest;
+    friend class OptionsTest;
+    friend class StatusTest;
+    friend class DiskTest;
 
     int latchedChannel, latchedBins;
     int latchedBrightnessValue, latchedContrastValue;

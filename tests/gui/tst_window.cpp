@@ -1,12 +1,7 @@
 // The real window driven against the simulated camera: start state, connecting at each
 // firmware version, reset, end, sleeping, the busy lock, failure boxes, the reset tables,
 // and closing while a call runs.
-#include "mainwindow.h"
-#include "modalanswerer.h"
-#include "ptypeer.h"
-#include "simpty.h"
-#include "testsupport.h"
-#include "ui_mainwindow.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -29,13 +24,13 @@ public:
 using Property = QPair<QString, QVariant>; // "objectName.property" -> value
 Q_DECLARE_METATYPE(QList<Property>)
 
-class WindowTest : public QObject
+class WindowTest : public WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
-    void cleanup();
+    void init() { initFixture(); }
+    void cleanup() { cleanupFixture(); }
 
     void startState();
     void portOrder_data();
@@ -52,72 +47,7 @@ private Q_SLOTS:
     void closeWhileACallRuns();
     void helpAndAbout();
 
-private:
-    void startSimulator(int firmware = 102);
-    void makeWindow(const QList<MainWindow::ExtraPort>& extra);
-    void connectToSimulator(int firmware = 102);
-    QVariant property(const QString& path) const;
-    QString state() const { return window->Tarsic4State->text(); }
-
-    std::unique_ptr<sim::PtySimulator> simulator;
-    std::unique_ptr<PtyPeer> silentPeer;
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<ModalAnswerer> answers;
 };
-
-void WindowTest::init()
-{
-    failOnAnyWarning();
-    answers = std::make_unique<ModalAnswerer>();
-}
-
-void WindowTest::cleanup()
-{
-    window.reset();
-    simulator.reset();
-    silentPeer.reset();
-    answers.reset();
-}
-
-void WindowTest::startSimulator(int firmware)
-{
-    sim::PtySimulator::Options options;
-    options.camera.firmware = firmware;
-    options.paced = false;
-    simulator = std::make_unique<sim::PtySimulator>(options);
-    QString error;
-    QVERIFY2(simulator->start(&error), qPrintable(error));
-}
-
-void WindowTest::makeWindow(const QList<MainWindow::ExtraPort>& extra)
-{
-    window = std::make_unique<MainWindow>();
-    // The machine's own ports would make the dialog's list depend on where the tests run.
-    window->setPortEnumerator([] { return QStringList(); });
-    window->setExtraPorts(extra);
-    window->show();
-}
-
-void WindowTest::connectToSimulator(int firmware)
-{
-    startSimulator(firmware);
-    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath(), true}});
-    answers->chooseItem(0);
-    window->ui->actionBegin->trigger();
-    QCOMPARE(answers->describe(), QStringLiteral("Select a Serial Port: Available Ports"));
-    QCOMPARE(state(), QStringLiteral("Connected "));
-    answers->clear();
-}
-
-QVariant WindowTest::property(const QString& path) const
-{
-    const QString name = path.section(QLatin1Char('.'), 0, 0);
-    const QString key = path.section(QLatin1Char('.'), 1);
-    QObject* object = window->findChild<QObject*>(name);
-    if (!object)
-        return QStringLiteral("<no object %1>").arg(name);
-    return object->property(qPrintable(key));
-}
 
 void WindowTest::startState()
 {

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "ptypeer.h"
+#include "simpty.h"
+#include "testsupport.h"
+#include "ui_mainwindow.h"
+
+#include <QLabel>
+
+#include <memory>
+
+// The real window against a simulated camera, with every box and dialog answered and
+// recorded. Test classes derive from it and call init()/cleanup() from their own.
+class WindowFixture : public QObject
+{
+    Q_OBJECT
+
+protected:
+    void initFixture()
+    {
+        failOnAnyWarning();
+        answers = std::make_unique<ModalAnswerer>();
+    }
+    void cleanupFixture()
+    {
+        window.reset();
+        simulator.reset();
+        silentPeer.reset();
+        answers.reset();
+    }
+
+    void startSimulator(int firmware = 102, bool paced = false)
+    {
+        sim::PtySimulator::Options options;
+        options.camera.firmware = firmware;
+        options.paced = paced;
+        simulator = std::make_unique<sim::PtySimulator>(options);
+        QString error;
+        QVERIFY2(simulator->start(&error), qPrintable(error));
+    }
+
+    void makeWindow(const QList<MainWindow::ExtraPort>& extra)
+    {
+        window = std::make_unique<MainWindow>();
+        // The machine's own ports would make the dialog's list depend on where the tests run.
+        window->setPortEnumerator([] { return QStringList(); });
+        window->setExtraPorts(extra);
+        window->show();
+    }
+
+    // A window connected to a fresh simulator; no box may be left over.
+    void connectToSimulator(int firmware = 102)
+    {
+        startSimulator(firmware);
+        makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath(), true}});
+        answers->chooseItem(0);
+        window->ui->actionBegin->trigger();
+        QCOMPARE(answers->describe(), QStringLiteral("Select a Serial Port: Available Ports"));
+        QCOMPARE(state(), QStringLiteral("Connected "));
+        answers->clear();
+    }
+
+    // "objectName.property" of a child of the window.
+    QVariant property(const QString& path) const
+    {
+        const QString name = path.section(QLatin1Char('.'), 0, 0);
+        const QString key = path.section(QLatin1Char('.'), 1);
+        QObject* object = window->findChild<QObject*>(name);
+        if (!object)
+            return QStringLiteral("<no object %1>").arg(name);
+        return object->property(qPrintable(key));
+    }
+
+    QString state() const { return window->Tarsic4State->text(); }
+    Ui_MainWindow* ui() const { return window->ui; }
+
+    std::unique_ptr<sim::PtySimulator> simulator;
+    std::unique_ptr<PtyPeer> silentPeer;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<ModalAnswerer> answers;
+};
