@@ -230,6 +230,17 @@ private:
     void resetCameraControls();
     void resetRegisterAndStatusControls();
     void resetCameraControlsAfterSleep();
+
+    // Viewing tab (mainwindow_viewing.cpp)
+
+    // Tracking tab (mainwindow_tracking.cpp)
+
+    // Status polling (mainwindow_status.cpp)
+
+    // Options tab (mainwindow_options.cpp)
+
+    // Disk tab (mainwindow_disk.cpp)
+
     void closeSerialPort();
     void openHelpPage(const QString& page, const QString& title, const QString& text);
 

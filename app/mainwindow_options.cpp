@@ -131,7 +131,7 @@ void MainWindow::resetOptionsTab()
 }
 
 // The settings' behaviour arrives with the Options tab's camera, servo, pin, LED, filter,
-// mode, monitor and tracking controls, and with status polling.
+// mode, monitor and tracking controls.
 void MainWindow::automaticGainControl() {}
 void MainWindow::automaticWhiteBalance() {}
 void MainWindow::horizontalMirror() {}
@@ -186,5 +186,3 @@ void MainWindow::lineMode() {}
 void MainWindow::histogramTracking() {}
 void MainWindow::registerRead() {}
 void MainWindow::registerWrite() {}
-void MainWindow::statusEnable() {}
-void MainWindow::statusUpdate() {}

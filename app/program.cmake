@@ -7,6 +7,7 @@ add_library(tarsic4window STATIC
     mainwindow_viewing.cpp
     mainwindow_tracking.cpp
     mainwindow_options.cpp
+    mainwindow_status.cpp
     mainwindow_disk.cpp
     mainwindow_help.cpp
     wrappers.h wrappers.cpp
