@@ -76,6 +76,7 @@ MainWindow::MainWindow(QWidget* parent)
     GPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
     BPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
     HPlot = new QCPBars(plot->xAxis, plot->yAxis);
+    setUpStatisticsPlot();
 
     disableGraphicalUserInterace();
 }
@@ -94,7 +95,9 @@ MainWindow::~MainWindow()
 
 bool MainWindow::busy() const
 {
-    return GUIFuture.isRunning() || statusFuture.isRunning() || streamFuture.isRunning();
+    // A chain's call may have finished with its handler still to run.
+    return GUIFuture.isRunning() || statusFuture.isRunning() || streamFuture.isRunning() || statusQueryInFlight
+        || streamFetchInFlight;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

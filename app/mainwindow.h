@@ -18,6 +18,7 @@
 
 class QCPBars;
 class QCPStatisticalBox;
+class QGraphicsItem;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
 class QGraphicsSceneMouseEvent;
@@ -232,14 +233,103 @@ private:
     void resetCameraControlsAfterSleep();
 
     // Viewing tab (mainwindow_viewing.cpp)
+    // A new frame goes into the frame layer: selection cleared, bitmap stretched over it.
+    void showFrame(const QPixmap& pixmap);
+    void scaleBitmapToFrame();
+    void fitImageView(QGraphicsItem* layer);
+    void clearImageSelection();
+    // The image file dialogs; a null name when cancelled.
+    QString askImageFile(bool forSaving, const QString& caption);
+    void saveLayer(QGraphicsPixmapItem* layer, const QString& caption, const QString& title);
+    template <typename Wrapper, typename... Args>
+    void dumpImage(const QString& title, Wrapper wrapper, Args... args);
 
     // Tracking tab (mainwindow_tracking.cpp)
+    // A stream start: lock (or report busy) and stop status polling first.
+    bool lockForStream(const QString& title);
+    // Runs the start command under the stream's lock; on success the first packet fetch
+    // starts and the lock stays held until the stream ends, on failure it is released.
+    template <typename Wrapper, typename... Args>
+    bool startStream(const QString& title, PacketType kind, QWidget* stopButton, Wrapper wrapper, Args... args)
+    {
+        if (!runTask(title, wrapper, args...)) {
+            unlockGraphicalUserInterface();
+            return false;
+        }
+        streamStarted(kind, stopButton);
+        return true;
+    }
+    void streamStarted(PacketType kind, QWidget* stopButton);
+    // Starts the fetch of one packet of that kind into its record.
+    void fetchPacket(PacketType kind);
+    void showPacket();
+    void disableStopButtons();
+    // The end of every stream: plot movable again, idle command, unlock.
+    void finishStream();
+    void setUpStatisticsPlot();
+    // First packet of a kind: labels, start ranges, ticks and grid on, no dragging.
+    void setUpPlotFor(const QString& keyLabel, const QString& valueLabel, double valueUpper);
+    void drawTrackingPicture();
+    void showStatistics();
+    void showHistogram();
+    const uint8_t* histogramBins() const;
+    // A tracking result waits to be drawn (with the bitmap that follows in line mode). Kept
+    // apart from statusUpdateEnable, so that one always means a status query is in flight.
+    bool trackingResultWaits = false;
+    // A packet fetch has been started and its handler has not run yet.
+    bool streamFetchInFlight = false;
 
     // Status polling (mainwindow_status.cpp)
+    void startStatusQuery(StatusQuery query);
+    QLabel* statusLabel(StatusQuery query) const;
+    // A status query has been started and statusUpdate() has not handled it yet.
+    bool statusQueryInFlight = false;
 
     // Options tab (mainwindow_options.cpp)
+    // One setting command in its shape (settingshapes.h): lock, or put the control back
+    // when the interface is busy; latch; run; put things back when the command fails;
+    // unlock.
+    template <typename Shape, typename Wrapper, typename... Args>
+    void runSetting(const QString& title, const Shape& shape, Wrapper wrapper, Args... args)
+    {
+        if (!lockGraphicalUserInterface(title)) {
+            if (shape.refused)
+                shape.refused();
+            return;
+        }
+        if (shape.before)
+            shape.before();
+        if (runTask(title, wrapper, args...)) {
+            if (shape.succeeded)
+                shape.succeeded(GUIResult);
+        } else if (shape.failed) {
+            shape.failed();
+        }
+        unlockGraphicalUserInterface();
+    }
+    // The controls that are latched as one unit, each with its latched member (lists of
+    // LatchedValue, settingshapes.h).
+    auto registerControls();
+    auto trackingParameterControls();
+    auto trackingWindowControls();
 
-    // Disk tab (mainwindow_disk.cpp)
+    // Disk tab (mainwindow_disk.cpp, mainwindow_explorer.cpp, mainwindow_entries.cpp)
+    void changeDirectory(QTreeWidgetItem* item);
+    void filePrint(QTreeWidgetItem* item);
+    void removeEntry(QTreeWidgetItem* item);
+    void moveEntry(QTreeWidgetItem* item);
+    void changeAttributes(QTreeWidgetItem* item);
+    // The four attribute check boxes as the entry's row lists them.
+    void showEntryAttributes(const QTreeWidgetItem* item);
+    // An action ran and the camera did it.
+    static bool succeeded(const std::optional<int>& result) { return result && *result >= 0; }
+    // Asks before a change that cannot be undone; true when the user said yes.
+    // The entry name as a file name inside the temporary directory, or an empty text when
+    // the camera sent something that would reach outside it (a path, "." or "..").
+    static QString localCopyName(const QString& entryName);
+    // Writes a copy of a card file into the temporary directory and opens it on the desktop;
+    // the failure's message, or an empty text.
+    QString openLocalCopy(const QString& name, const QByteArray& data);
 
     void closeSerialPort();
     void openHelpPage(const QString& page, const QString& title, const QString& text);

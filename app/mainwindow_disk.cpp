@@ -2,8 +2,10 @@
 #include "mainwindow.h"
 
 #include "ui_mainwindow.h"
+#include "wrappers.h"
 
 #include <QLabel>
+#include <QLocale>
 
 void MainWindow::resetDiskTab()
 {
@@ -22,17 +24,42 @@ void MainWindow::resetDiskTab()
         ui->diskView->resizeColumnToContents(column);
 }
 
-// The card's explorer and operations arrive with the Disk tab's behaviour.
-void MainWindow::diskInformation() {}
-void MainWindow::diskSpace() {}
-void MainWindow::formatDisk() {}
-void MainWindow::unmountDisk() {}
-void MainWindow::itemActivated(QTreeWidgetItem*, int) {}
-void MainWindow::itemActivated() {}
-void MainWindow::currentItemChanged(QTreeWidgetItem*, QTreeWidgetItem*) {}
-void MainWindow::listDirectory() {}
-void MainWindow::removeEntry() {}
-void MainWindow::moveEntry() {}
-void MainWindow::changeAttributes() {}
-void MainWindow::printLine() {}
-void MainWindow::makeDirectory() {}
+void MainWindow::diskInformation()
+{
+    Tarsic4_disk_information_t information{};
+    if (!succeeded(runAction(tr("Disk Information Error"), Polling::Keep, diskInformationWrapper, &information)))
+        return;
+    const QLocale locale;
+    const auto hex = [](uint32_t value) { return QLatin1String("0x") + QString::number(value, 16).toUpper(); };
+    ui->volumeLabelValue->setText(QString::fromLatin1(information.volumeLabel));
+    ui->fileSystemTypeValue->setText(QString::fromLatin1(information.fileSystemType));
+    ui->diskSignatureValue->setText(hex(information.diskSignature));
+    ui->volumeIdentificationValue->setText(hex(information.volumeIdentification));
+    ui->countOfDataSectorsValue->setText(locale.toString(information.countOfDataSectors));
+    ui->sectorsPerClusterValue->setText(locale.toString(information.sectorsPerCluster));
+    ui->bytesPerSectorValue->setText(locale.toString(information.bytesPerSector));
+    ui->countOfClustersValue->setText(locale.toString(information.countOfClusters));
+}
+
+void MainWindow::diskSpace()
+{
+    Tarsic4_disk_space_t space{};
+    if (!succeeded(runAction(tr("Disk Space Error"), Polling::Keep, diskSpaceWrapper, &space)))
+        return;
+    const QLocale locale;
+    ui->freeSectorCountValue->setText(locale.toString(space.freeSectorCount));
+    ui->usedSectorCountValue->setText(locale.toString(space.usedSectorCount));
+}
+
+void MainWindow::formatDisk()
+{
+    // What the tab showed of the card is gone with it.
+    if (succeeded(runAction(tr("Format Disk Error"), Polling::Keep, formatDiskWrapper)))
+        resetDiskTab();
+}
+
+void MainWindow::unmountDisk()
+{
+    if (succeeded(runAction(tr("Unmount Disk Error"), Polling::Keep, unmountDiskWrapper)))
+        resetDiskTab();
+}

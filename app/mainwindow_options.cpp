@@ -1,5 +1,6 @@
-// The Options tab: camera, register, servo, pin, LED, filter, mode, monitor and tracking
-// settings, and the status readings.
+// The Options tab's controls put back to the camera's power-up values. The controls' commands
+// are in mainwindow_camera.cpp, mainwindow_controls.cpp and mainwindow_trackingsetup.cpp, in
+// the shapes of settingshapes.h.
 #include "mainwindow.h"
 
 #include "ui_mainwindow.h"
@@ -129,60 +130,3 @@ void MainWindow::resetOptionsTab()
 
     resetRegisterAndStatusControls();
 }
-
-// The settings' behaviour arrives with the Options tab's camera, servo, pin, LED, filter,
-// mode, monitor and tracking controls.
-void MainWindow::automaticGainControl() {}
-void MainWindow::automaticWhiteBalance() {}
-void MainWindow::horizontalMirror() {}
-void MainWindow::verticalFlip() {}
-void MainWindow::blackAndWhiteMode() {}
-void MainWindow::negativeMode() {}
-void MainWindow::testMode() {}
-void MainWindow::colorTracking() {}
-void MainWindow::brightnessApply() {}
-void MainWindow::brightnessReset() {}
-void MainWindow::contrastApply() {}
-void MainWindow::contrastReset() {}
-void MainWindow::panDialEnable() {}
-void MainWindow::panDialApply() {}
-void MainWindow::panDialReset() {}
-void MainWindow::tiltDialEnable() {}
-void MainWindow::tiltDialApply() {}
-void MainWindow::tiltDialReset() {}
-void MainWindow::setTrackingParametersApply() {}
-void MainWindow::setTrackingParametersReset() {}
-void MainWindow::getTrackingParameters() {}
-void MainWindow::setTrackingWindowApply() {}
-void MainWindow::setTrackingWindowReset() {}
-void MainWindow::getTrackingWindow() {}
-void MainWindow::monitorOff() {}
-void MainWindow::monitorOn() {}
-void MainWindow::monitorFreeze() {}
-void MainWindow::monitorSignal() {}
-void MainWindow::automaticPan() {}
-void MainWindow::automaticPanReversed() {}
-void MainWindow::automaticPanApply() {}
-void MainWindow::automaticPanReset() {}
-void MainWindow::automaticTilt() {}
-void MainWindow::automaticTiltReversed() {}
-void MainWindow::automaticTiltApply() {}
-void MainWindow::automaticTiltReset() {}
-void MainWindow::panPinOutput() {}
-void MainWindow::panPinLow() {}
-void MainWindow::panPinHigh() {}
-void MainWindow::tiltPinOutput() {}
-void MainWindow::tiltPinLow() {}
-void MainWindow::tiltPinHigh() {}
-void MainWindow::LEDPower() {}
-void MainWindow::LEDFrequencyApply() {}
-void MainWindow::LEDFrequencyReset() {}
-void MainWindow::invertedFilter() {}
-void MainWindow::noiseFilterApply() {}
-void MainWindow::noiseFilterReset() {}
-void MainWindow::pollMode() {}
-void MainWindow::switchingMode() {}
-void MainWindow::lineMode() {}
-void MainWindow::histogramTracking() {}
-void MainWindow::registerRead() {}
-void MainWindow::registerWrite() {}

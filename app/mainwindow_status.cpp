@@ -3,7 +3,121 @@
 #include "mainwindow.h"
 
 #include "ui_mainwindow.h"
+#include "wrappers.h"
 
-// Status polling arrives with its own behaviour.
-void MainWindow::statusEnable() {}
-void MainWindow::statusUpdate() {}
+#include <QLabel>
+#include <QMessageBox>
+
+namespace {
+
+// The order the readings are queried in; the pan servo comes before the tilt servo.
+constexpr int CycleLength = 8;
+constexpr int Cycle[CycleLength] = {0, 1, 2, 3, 4, 5, 7, 6}; // GB GD GP GR PI TI GPS GTS
+
+} // namespace
+
+void MainWindow::startStatusQuery(StatusQuery query)
+{
+    statusUpdateRRobin = query;
+    switch (query) {
+    case GB:
+        statusFuture = runOnDevice(getButtonStateWrapper);
+        break;
+    case GD:
+        statusFuture = runOnDevice(getButtonDurationWrapper);
+        break;
+    case GP:
+        statusFuture = runOnDevice(getButtonPressedWrapper);
+        break;
+    case GR:
+        statusFuture = runOnDevice(getButtonReleasedWrapper);
+        break;
+    case PI:
+        statusFuture = runOnDevice(panInputWrapper);
+        break;
+    case TI:
+        statusFuture = runOnDevice(tiltInputWrapper);
+        break;
+    case GPS:
+        statusFuture = runOnDevice(getServoPositionWrapper, 0);
+        break;
+    case GTS:
+        statusFuture = runOnDevice(getServoPositionWrapper, 1);
+        break;
+    }
+    statusQueryInFlight = true;
+    statusFutureWatcher.setFuture(statusFuture);
+}
+
+QLabel* MainWindow::statusLabel(StatusQuery query) const
+{
+    switch (query) {
+    case GB:
+        return ui->userButtonStateValue;
+    case GD:
+        return ui->userButtonDurationValue;
+    case GP:
+        return ui->userButtonPressedValue;
+    case GR:
+        return ui->userButtonReleasedValue;
+    case PI:
+        return ui->panInputValue;
+    case TI:
+        return ui->tiltInputValue;
+    case GPS:
+        return ui->panServoPositionValue;
+    case GTS:
+        return ui->tiltServoPositionValue;
+    }
+    return ui->userButtonStateValue;
+}
+
+void MainWindow::statusEnable()
+{
+    if (!lockGraphicalUserInterface(tr("Get Status Update Error"))) {
+        // The click has toggled the box already: show again whether polling runs.
+        ui->StatusCGroupBox->setChecked(statusUpdateEnable);
+        return;
+    }
+    if (ui->StatusCGroupBox->isChecked()) {
+        // One query in flight at most: a chain already running is left alone.
+        if (!statusUpdateEnable && !closeRequested) {
+            statusUpdateEnable = true;
+            startStatusQuery(GB);
+        }
+        ui->StatusCGroupBox->setChecked(statusUpdateEnable);
+    } else {
+        stopStatusPolling();
+    }
+    unlockGraphicalUserInterface();
+}
+
+void MainWindow::statusUpdate()
+{
+    statusQueryInFlight = false;
+    // The watcher has reported the future finished, so this does not wait.
+    statusResult = statusFuture.result();
+    const bool failed = statusResult < 0;
+    if (!failed)
+        statusLabel(statusUpdateRRobin)->setNum(statusResult);
+
+    if (statusUpdateEnable && !failed && !closeRequested) {
+        int step = 0;
+        while (Cycle[step] != statusUpdateRRobin)
+            ++step;
+        startStatusQuery(StatusQuery(Cycle[(step + 1) % CycleLength]));
+        return;
+    }
+    // The chain ends here: after a failure, on closing, or because a stopper waits.
+    if (statusUpdateEnable) {
+        statusUpdateEnable = false;
+        ui->StatusCGroupBox->setChecked(false);
+    }
+    statusEventLoop.exit(0);
+    if (closeRequested) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    if (failed)
+        QMessageBox::critical(this, tr("Get Status Update Error"), errorString(statusResult), QMessageBox::Ok);
+}

@@ -62,6 +62,8 @@ void MainWindow::stopStatusPolling()
         return;
     statusUpdateEnable = false;
     ui->StatusCGroupBox->setChecked(false);
-    // statusUpdate() leaves this loop once it has handled the query in flight.
-    statusEventLoop.exec();
+    // statusUpdate() leaves this loop once it has handled the query in flight; a stop never
+    // waits for a query that is not running.
+    if (statusQueryInFlight)
+        statusEventLoop.exec();
 }

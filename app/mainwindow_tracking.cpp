@@ -2,9 +2,13 @@
 #include "mainwindow.h"
 
 #include "ui_mainwindow.h"
+#include "wrappers.h"
 
+#include <QApplication>
 #include <QGraphicsPixmapItem>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 
 #include <qcustomplot.h>
 
@@ -50,10 +54,407 @@ void MainWindow::resetTrackingTab()
     needToRescaleGetHistogram = true;
 }
 
-// Streams arrive with the Tracking tab's behaviour.
-void MainWindow::trackColor() {}
-void MainWindow::trackWindow() {}
-void MainWindow::getMean() {}
-void MainWindow::getHistogram() {}
-void MainWindow::idleCamera() {}
-void MainWindow::getTypeDataPacket() {}
+bool MainWindow::lockForStream(const QString& title)
+{
+    if (!lockGraphicalUserInterface(title))
+        return false;
+    // The stream's packets and the status queries must not interleave.
+    stopStatusPolling();
+    return true;
+}
+
+void MainWindow::trackColor()
+{
+    const QString title = tr("Track Color Error");
+    if (!lockForStream(title))
+        return;
+    if (startStream(title, TYPE_T, ui->TCStopPushButton, static_cast<int (*)()>(trackColorWrapper)))
+        ui->mfCheckBox->setChecked(false);
+}
+
+void MainWindow::trackWindow()
+{
+    const QString title = tr("Track Window Error");
+    if (!lockForStream(title))
+        return;
+    if (startStream(title, TYPE_T, ui->TWStopPushButton, trackWindowWrapper, ui->TWRedRangeSpinBox->value(),
+                    ui->TWGreenRangeSpinBox->value(), ui->TWBlueRangeSpinBox->value()))
+        ui->mfCheckBox->setChecked(false);
+}
+
+void MainWindow::getMean()
+{
+    const QString title = tr("Get Mean Error");
+    if (!lockForStream(title))
+        return;
+    startStream(title, TYPE_S, ui->GMStopPushButton, getMeanWrapper);
+}
+
+void MainWindow::getHistogram()
+{
+    const QString title = tr("Get Histogram Error");
+    if (!lockForStream(title))
+        return;
+    latchedChannel = ui->GHChannelComboBox->currentIndex();
+    latchedBins = ui->GHBinsComboBox->currentIndex();
+    startStream(title, TYPE_H, ui->GHStopPushButton, getHistogramWrapper, latchedChannel, latchedBins);
+}
+
+void MainWindow::streamStarted(PacketType kind, QWidget* stopButton)
+{
+    fetchPacket(kind);
+    getType = kind;
+    // In poll mode the stream ends by itself after one packet.
+    if (!latchedPMState)
+        stopButton->setEnabled(true);
+}
+
+void MainWindow::fetchPacket(PacketType kind)
+{
+    switch (kind) {
+    case TYPE_F:
+        streamFuture = runOnDevice(getTypeFDataPacketWrapper, &imageData);
+        break;
+    case TYPE_S:
+        streamFuture = runOnDevice(getTypeSDataPacketWrapper, &statisticsData);
+        break;
+    case TYPE_T:
+        streamFuture = runOnDevice(getTypeTDataPacketWrapper, &trackingData);
+        break;
+    case TYPE_H:
+        switch (latchedBins) {
+        case 0:
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper1, &histogramData1);
+            break;
+        case 1:
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper2, &histogramData2);
+            break;
+        case 2:
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper4, &histogramData4);
+            break;
+        case 3:
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper8, &histogramData8);
+            break;
+        case 4:
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper16, &histogramData16);
+            break;
+        case 5:
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper32, &histogramData32);
+            break;
+        default:
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper64, &histogramData64);
+            break;
+        }
+        break;
+    }
+    dataPacket = kind;
+    streamFetchInFlight = true;
+    streamFutureWatcher.setFuture(streamFuture);
+}
+
+const uint8_t* MainWindow::histogramBins() const
+{
+    switch (latchedBins) {
+    case 0:
+        return histogramData1.bins;
+    case 1:
+        return histogramData2.bins;
+    case 2:
+        return histogramData4.bins;
+    case 3:
+        return histogramData8.bins;
+    case 4:
+        return histogramData16.bins;
+    case 5:
+        return histogramData32.bins;
+    default:
+        return histogramData64.bins;
+    }
+}
+
+void MainWindow::disableStopButtons()
+{
+    for (QWidget* button : {ui->TCStopPushButton, ui->TWStopPushButton, ui->GMStopPushButton, ui->GHStopPushButton})
+        button->setEnabled(false);
+}
+
+void MainWindow::idleCamera()
+{
+    if (getType == TYPE_F)
+        return;
+    getType = TYPE_F;
+    disableStopButtons();
+    // getTypeDataPacket() leaves this loop once the fetch in flight (and in line mode the
+    // bitmap after it) has been handled. Not a loop around exec(): once the application
+    // quits, exec() returns at once without handling anything.
+    if (streamFetchInFlight)
+        streamEventLoop.exec();
+    finishStream();
+}
+
+void MainWindow::finishStream()
+{
+    trackingResultWaits = false;
+    if (!needToRescaleGetMean || !needToRescaleGetHistogram) {
+        ui->colorStatisticsView->setInteraction(QCP::iRangeDrag, true);
+        ui->colorStatisticsView->setInteraction(QCP::iRangeZoom, true);
+    }
+    needToRescaleGetMean = true;
+    needToRescaleGetHistogram = true;
+    runTask(tr("Idle Camera Error"), idleCameraWrapper);
+    unlockGraphicalUserInterface();
+}
+
+void MainWindow::getTypeDataPacket()
+{
+    streamFetchInFlight = false;
+    // The watcher has reported the future finished, so this does not wait.
+    streamResult = streamFuture.result();
+    const bool failed = streamResult < 0;
+    if (!failed)
+        showPacket();
+    const auto reportFailure = [this, failed] {
+        if (failed && !closeRequested)
+            QMessageBox::critical(this, tr("Get Data Packet Error"), errorString(streamResult), QMessageBox::Ok);
+    };
+
+    // In line mode every other packet is followed by the frame's bitmap.
+    if (!failed && !closeRequested && dataPacket != TYPE_F && latchedLMState) {
+        fetchPacket(TYPE_F);
+        return;
+    }
+    if (getType != TYPE_F && (failed || latchedPMState || closeRequested)) {
+        // The stream ends by itself. Marked ended before the box, so that a Stop pressed
+        // meanwhile finds nothing to stop.
+        getType = TYPE_F;
+        disableStopButtons();
+        reportFailure();
+        finishStream();
+        return;
+    }
+    reportFailure();
+    if (latchedSMState) {
+        if (getType == TYPE_S)
+            getType = TYPE_T;
+        else if (getType == TYPE_T)
+            getType = TYPE_S;
+    }
+    if (getType == TYPE_F) {
+        // A stop waits for this packet.
+        streamEventLoop.exit(0);
+        return;
+    }
+    fetchPacket(getType);
+}
+
+void MainWindow::showPacket()
+{
+    switch (dataPacket) {
+    case TYPE_T:
+        ui->centroidMXValue->setNum(trackingData.mx);
+        ui->centroidMYValue->setNum(trackingData.my);
+        ui->boundingBoxX1Value->setNum(trackingData.x1);
+        ui->boundingBoxY1Value->setNum(trackingData.y1);
+        ui->boundingBoxX2Value->setNum(trackingData.x2);
+        ui->boundingBoxY2Value->setNum(trackingData.y2);
+        ui->pixelsValue->setNum(trackingData.pixels);
+        ui->confidenceValue->setNum(trackingData.confidence);
+        trackingResultWaits = true;
+        // In line mode the picture waits for the bitmap that follows.
+        if (!latchedLMState)
+            drawTrackingPicture();
+        break;
+    case TYPE_F:
+        drawTrackingPicture();
+        break;
+    case TYPE_S:
+        ui->redMeanValue->setNum(statisticsData.RMean);
+        ui->redMedianValue->setNum(statisticsData.RMedian);
+        ui->redModeValue->setNum(statisticsData.RMode);
+        ui->redStdevValue->setNum(statisticsData.RStDev);
+        ui->greenMeanValue->setNum(statisticsData.GMean);
+        ui->greenMedianValue->setNum(statisticsData.GMedian);
+        ui->greenModeValue->setNum(statisticsData.GMode);
+        ui->greenStdevValue->setNum(statisticsData.GStDev);
+        ui->blueMeanValue->setNum(statisticsData.BMean);
+        ui->blueMedianValue->setNum(statisticsData.BMedian);
+        ui->blueModeValue->setNum(statisticsData.BMode);
+        ui->blueStdevValue->setNum(statisticsData.BStDev);
+        showStatistics();
+        if (latchedSMState)
+            trackingResultWaits = true;
+        break;
+    case TYPE_H:
+        showHistogram();
+        break;
+    }
+}
+
+void MainWindow::drawTrackingPicture()
+{
+    FPixmap.fill(Qt::black);
+    {
+        QPainter painter(&FPixmap);
+        if (latchedLMState) {
+            // 80 x 60 bits, most significant bit leftmost; each a 2 x 2 block.
+            for (int y = 0; y < 60; ++y) {
+                for (int x = 0; x < 80; ++x) {
+                    if (imageData.pixels[y * 10 + x / 8] & (0x80 >> (x % 8)))
+                        painter.fillRect(2 * x, 2 * y, 2, 2, Qt::blue);
+                }
+            }
+        }
+        if (trackingResultWaits) {
+            trackingResultWaits = false;
+            if (trackingData.pixels != 0) {
+                painter.setPen(QPen(QColor(Qt::red), 0));
+                painter.drawRect(trackingData.x1, trackingData.y1, trackingData.x2 - trackingData.x1,
+                                 trackingData.y2 - trackingData.y1);
+                painter.setPen(QPen(QColor(Qt::white), 0));
+                painter.drawPoint(trackingData.mx, trackingData.my);
+            } else {
+                QFont font = painter.font();
+                font.setStyleStrategy(QFont::NoAntialias);
+                painter.setFont(font);
+                painter.setPen(QPen(QColor(Qt::green), 0));
+                painter.drawText(QRect(0, 0, FPixmap.width() - 1, FPixmap.height() - 1),
+                                 Qt::AlignCenter | Qt::TextWordWrap, tr("Tracking Colors Lost"));
+            }
+        }
+    }
+    TPixmap->setPixmap(FPixmap);
+    FTView->setSceneRect(TPixmap->sceneBoundingRect());
+    ui->colorTrackingView->fitInView(FTView->sceneRect(), Qt::KeepAspectRatio);
+}
+
+void MainWindow::setUpStatisticsPlot()
+{
+    QCustomPlot* plot = ui->colorStatisticsView;
+    // The bottom axis shows only the labels each packet sets, turned, without tick marks.
+    plot->xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
+    plot->xAxis->setTickLabelRotation(-90);
+    plot->xAxis->setTickLength(0, 0);
+    plot->xAxis->setSubTickLength(0, 0);
+    plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    plot->yAxis->setTickLabelRotation(0);
+    for (QCPAxis* axis : {plot->xAxis2, plot->yAxis2}) {
+        axis->setVisible(true);
+        axis->setTicks(false);
+        axis->setTickLabels(false);
+    }
+    plot->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    plot->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+
+    const QPen shadow(QApplication::palette().color(QPalette::Shadow));
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis, plot->xAxis2, plot->yAxis2})
+        axis->setBasePen(shadow);
+    plot->yAxis->setTickPen(shadow);
+    plot->yAxis->setSubTickPen(shadow);
+
+    const struct
+    {
+        QCPStatisticalBox* box;
+        Qt::GlobalColor fill, line;
+    } boxes[] = {{RPlot, Qt::red, Qt::darkRed}, {GPlot, Qt::green, Qt::darkGreen}, {BPlot, Qt::blue, Qt::darkBlue}};
+    for (const auto& entry : boxes) {
+        const QPen pen{QColor(entry.line), 0};
+        entry.box->setBrush(QBrush(entry.fill));
+        entry.box->setPen(pen);
+        entry.box->setMedianPen(pen);
+        entry.box->setWhiskerPen(pen);
+        entry.box->setWhiskerBarPen(pen);
+        entry.box->setOutlierStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, pen, Qt::NoBrush, 6));
+    }
+}
+
+void MainWindow::setUpPlotFor(const QString& keyLabel, const QString& valueLabel, double valueUpper)
+{
+    QCustomPlot* plot = ui->colorStatisticsView;
+    plot->xAxis->setLabel(keyLabel);
+    plot->yAxis->setLabel(valueLabel);
+    plot->yAxis->setRange(0, valueUpper);
+    plot->xAxis->setTicks(true);
+    plot->xAxis->setTickLabels(true);
+    plot->yAxis->setTicks(true);
+    plot->yAxis->setTickLabels(true);
+    plot->yAxis->grid()->setVisible(true);
+    plot->yAxis->grid()->setSubGridVisible(true);
+    // The stream redraws the plot for every packet: no dragging or zooming meanwhile.
+    plot->setInteraction(QCP::iRangeDrag, false);
+    plot->setInteraction(QCP::iRangeZoom, false);
+}
+
+void MainWindow::showStatistics()
+{
+    QCustomPlot* plot = ui->colorStatisticsView;
+    if (needToRescaleGetMean) {
+        needToRescaleGetMean = false;
+        needToRescaleGetHistogram = true;
+        plot->xAxis->setRange(0, 1);
+        setUpPlotFor(tr("Channels"), tr("Value"), 1);
+    }
+    RPlot->data()->clear();
+    GPlot->data()->clear();
+    BPlot->data()->clear();
+    HPlot->data()->clear();
+
+    const Tarsic4_statistics_data_t& s = statisticsData;
+    const struct
+    {
+        QCPStatisticalBox* box;
+        int mean, deviation, median, mode;
+    } channels[] = {
+        {RPlot, s.RMean, s.RStDev, s.RMedian, s.RMode},
+        {GPlot, s.GMean, s.GStDev, s.GMedian, s.GMode},
+        {BPlot, s.BMean, s.BStDev, s.BMedian, s.BMode},
+    };
+    double key = 0;
+    for (const auto& c : channels) {
+        const double m = c.mean;
+        const double sd = c.deviation;
+        c.box->addData(key++, qMax(m - 1.645 * sd, 0.0), qMax(m - 0.674 * sd, 0.0), double(c.median),
+                       qMin(m + 0.674 * sd, 255.0), qMin(m + 1.645 * sd, 255.0), QVector<double>{double(c.mode)});
+    }
+    qSharedPointerDynamicCast<QCPAxisTickerText>(plot->xAxis->ticker())
+        ->setTicks(QVector<double>{0, 1, 2}, QVector<QString>{tr("Red Box"), tr("Green Box"), tr("Blue Box")});
+    RPlot->rescaleAxes(true);
+    GPlot->rescaleAxes(true);
+    BPlot->rescaleAxes(true);
+    plot->replot();
+}
+
+void MainWindow::showHistogram()
+{
+    QCustomPlot* plot = ui->colorStatisticsView;
+    const int bins = 1 << latchedBins;
+    const int width = 256 / bins;
+    if (needToRescaleGetHistogram) {
+        needToRescaleGetHistogram = false;
+        needToRescaleGetMean = true;
+        setUpPlotFor(tr("Bins"), tr("Percentage"), 1.0 / bins);
+    }
+    RPlot->data()->clear();
+    GPlot->data()->clear();
+    BPlot->data()->clear();
+    HPlot->data()->clear();
+
+    const uint8_t* values = histogramBins();
+    QVector<double> ticks;
+    QVector<QString> labels;
+    for (int i = 0; i < bins; ++i) {
+        HPlot->addData(i, values[i] / 255.0);
+        labels.append(tr("%1 to %2").arg(i * width).arg((i + 1) * width - 1));
+        ticks.append(i);
+    }
+    qSharedPointerDynamicCast<QCPAxisTickerText>(plot->xAxis->ticker())->setTicks(ticks, labels);
+
+    static const Qt::GlobalColor lines[] = {Qt::darkRed, Qt::darkGreen, Qt::darkBlue};
+    static const Qt::GlobalColor fills[] = {Qt::red, Qt::green, Qt::blue};
+    const int channel = qBound(0, latchedChannel, 2);
+    HPlot->setPen(QPen(QColor(lines[channel]), 0));
+    HPlot->setBrush(QBrush(fills[channel]));
+    // The bottom axis always fits the bars; the left one only grows while the stream runs.
+    HPlot->rescaleKeyAxis(false);
+    HPlot->rescaleValueAxis(true);
+    plot->replot();
+}

@@ -2,9 +2,58 @@
 #include "mainwindow.h"
 
 #include "ui_mainwindow.h"
+#include "wrappers.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
+#include <QImage>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int BitmapWidth = 80;
+constexpr int BitmapHeight = 60;
+
+// RGB565 widened to 8 bits a channel by scaling, so full scale stays full scale.
+QImage frameImage(const std::vector<uint16_t>& pixels, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const uint16_t* row = pixels.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const unsigned p = row[x];
+            line[x] = qRgb(int((p >> 11) & 0x1f) * 255 / 31, int((p >> 5) & 0x3f) * 255 / 63, int(p & 0x1f) * 255 / 31);
+        }
+    }
+    return image;
+}
+
+// Tracked pixels blue, the rest transparent so the frame shows through.
+QPixmap bitmapPixmap(const Tarsic4_image_data_t& bitmap)
+{
+    QImage image(BitmapWidth, BitmapHeight, QImage::Format_RGB32);
+    const QRgb blue = QColor(Qt::blue).rgb();
+    const QRgb black = QColor(Qt::black).rgb();
+    for (int y = 0; y < BitmapHeight; ++y) {
+        for (int x = 0; x < BitmapWidth; ++x) {
+            const bool tracked = bitmap.pixels[y * (BitmapWidth / 8) + x / 8] & (0x80 >> (x % 8));
+            image.setPixel(x, y, tracked ? blue : black);
+        }
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setMask(pixmap.createMaskFromColor(Qt::black));
+    return pixmap;
+}
+
+} // namespace
 
 void MainWindow::resetViewingTab()
 {
@@ -26,18 +75,261 @@ void MainWindow::resetViewingTab()
     ui->imageView->setDragMode(QGraphicsView::NoDrag);
 }
 
-// Frames, bitmaps and image files arrive with the Viewing tab's behaviour.
-void MainWindow::dumpBitmap() {}
-void MainWindow::dumpFrame() {}
-void MainWindow::sendBitmap() {}
-void MainWindow::sendFrame() {}
-void MainWindow::open() {}
-void MainWindow::clearBitmap() {}
-void MainWindow::clearFrame() {}
-void MainWindow::saveBitmap() {}
-void MainWindow::saveFrame() {}
-void MainWindow::sentBitmapOpacity(double) {}
-void MainWindow::sentFrameOpacity(double) {}
-void MainWindow::trackSelection() {}
-void MainWindow::clearSelection() {}
-void MainWindow::changedSelection() {}
+void MainWindow::fitImageView(QGraphicsItem* layer)
+{
+    SFSBView->setSceneRect(layer->sceneBoundingRect());
+    ui->imageView->fitInView(SFSBView->sceneRect(), Qt::KeepAspectRatio);
+}
+
+void MainWindow::scaleBitmapToFrame()
+{
+    if (SBPixmap->pixmap().isNull() || SFPixmap->pixmap().isNull())
+        return;
+    const QRectF frame = SFPixmap->boundingRect();
+    const QRectF bitmap = SBPixmap->boundingRect();
+    SBPixmap->setTransform(QTransform::fromScale(frame.width() / bitmap.width(), frame.height() / bitmap.height()));
+}
+
+void MainWindow::clearImageSelection()
+{
+    SFRect->setRect(QRectF());
+    ui->trackSelectionButton->setEnabled(false);
+    ui->clearSelectionButton->setEnabled(false);
+}
+
+void MainWindow::showFrame(const QPixmap& pixmap)
+{
+    SFPixmap->setPixmap(pixmap);
+    ui->actionSave_Frame->setEnabled(true);
+    ui->actionClear_Frame->setEnabled(true);
+    ui->sentFrameOpacitySpinBox->setEnabled(true);
+    clearImageSelection();
+    ui->imageView->setDragMode(QGraphicsView::RubberBandDrag);
+    scaleBitmapToFrame();
+    fitImageView(SFPixmap);
+}
+
+void MainWindow::sendFrame()
+{
+    const QString title = tr("Send Frame Error");
+    if (!lockGraphicalUserInterface(title))
+        return;
+    const int horizontalScale = ui->sfHResComboBox->currentIndex();
+    const int verticalScale = ui->sfVResComboBox->currentIndex();
+    const int horizontalResolution = 640 >> horizontalScale;
+    const int verticalResolution = 480 >> verticalScale;
+    std::vector<uint16_t> buffer(size_t(horizontalResolution) * size_t(verticalResolution));
+    if (runTask(title, sendFrameWrapper, horizontalScale, verticalScale, buffer.data(), size_t(horizontalResolution),
+                size_t(verticalResolution)))
+        showFrame(QPixmap::fromImage(frameImage(buffer, horizontalResolution, verticalResolution)));
+    unlockGraphicalUserInterface();
+}
+
+void MainWindow::sendBitmap()
+{
+    const QString title = tr("Send Bitmap Error");
+    if (!lockGraphicalUserInterface(title))
+        return;
+    Tarsic4_image_data_t bitmap{};
+    if (runTask(title, sendBitmapWrapper, &bitmap)) {
+        SBPixmap->setPixmap(bitmapPixmap(bitmap));
+        ui->actionSave_Bitmap->setEnabled(true);
+        ui->actionClear_Bitmap->setEnabled(true);
+        ui->sentBitmapOpacitySpinBox->setEnabled(true);
+        if (SFPixmap->pixmap().isNull())
+            SBPixmap->setTransform(QTransform());
+        else
+            scaleBitmapToFrame();
+        fitImageView(SBPixmap);
+    }
+    unlockGraphicalUserInterface();
+}
+
+template <typename Wrapper, typename... Args>
+void MainWindow::dumpImage(const QString& title, Wrapper wrapper, Args... args)
+{
+    const std::optional<int> result = runAction(title, Polling::Keep, wrapper, args...);
+    // The new file shows in the card's listing; the listing takes the lock itself.
+    if (result && *result >= 0)
+        listDirectory();
+}
+
+void MainWindow::dumpFrame()
+{
+    dumpImage(tr("Dump Frame Error"), dumpFrameWrapper, ui->dfHResComboBox->currentIndex(),
+              ui->dfVResComboBox->currentIndex());
+}
+
+void MainWindow::dumpBitmap()
+{
+    dumpImage(tr("Dump Bitmap Error"), dumpBitmapWrapper);
+}
+
+QString MainWindow::askImageFile(bool forSaving, const QString& caption)
+{
+    const QString start = QDir::cleanPath(QDir::homePath() + QDir::separator() + QStringLiteral("untitled.bmp"));
+    const QString filter = tr("Image Format (*.bmp *.jpg *.jpeg *.png *.ppm *.tiff *.xbm *.xpm)");
+    return forSaving ? QFileDialog::getSaveFileName(this, caption, start, filter)
+                     : QFileDialog::getOpenFileName(this, caption, start, filter);
+}
+
+void MainWindow::open()
+{
+    const QString title = tr("Open Image Error");
+    const QString fileName = askImageFile(false, tr("Open Image"));
+    if (fileName.isNull())
+        return;
+    if (fileName.isEmpty()) {
+        QMessageBox::critical(this, title, tr("Invalid filename"), QMessageBox::Ok);
+        return;
+    }
+    // Read through QImage: QPixmap::load() caches by name and modification second, so a
+    // file rewritten within the same second would show its old picture.
+    QImage image;
+    if (!image.load(fileName)) {
+        QMessageBox::critical(this, title, tr("An unknown error occured"), QMessageBox::Ok);
+        return;
+    }
+    showFrame(QPixmap::fromImage(image));
+}
+
+void MainWindow::saveLayer(QGraphicsPixmapItem* layer, const QString& caption, const QString& title)
+{
+    const QString fileName = askImageFile(true, caption);
+    if (fileName.isNull())
+        return;
+    if (fileName.isEmpty()) {
+        QMessageBox::critical(this, title, tr("Invalid filename"), QMessageBox::Ok);
+        return;
+    }
+    if (!layer->pixmap().save(fileName))
+        QMessageBox::critical(this, title, tr("An unknown error occured"), QMessageBox::Ok);
+}
+
+void MainWindow::saveFrame()
+{
+    saveLayer(SFPixmap, tr("Save Frame"), tr("Save Frame Error"));
+}
+
+void MainWindow::saveBitmap()
+{
+    saveLayer(SBPixmap, tr("Save Bitmap"), tr("Save Bitmap Error"));
+}
+
+void MainWindow::clearFrame()
+{
+    SFPixmap->setPixmap(QPixmap());
+    ui->actionSave_Frame->setEnabled(false);
+    ui->actionClear_Frame->setEnabled(false);
+    ui->sentFrameOpacitySpinBox->setEnabled(false);
+    clearImageSelection();
+    ui->imageView->setDragMode(QGraphicsView::NoDrag);
+    if (!SBPixmap->pixmap().isNull()) {
+        SBPixmap->setTransform(QTransform());
+        fitImageView(SBPixmap);
+    }
+}
+
+void MainWindow::clearBitmap()
+{
+    SBPixmap->setPixmap(QPixmap());
+    ui->actionSave_Bitmap->setEnabled(false);
+    ui->actionClear_Bitmap->setEnabled(false);
+    ui->sentBitmapOpacitySpinBox->setEnabled(false);
+}
+
+void MainWindow::sentFrameOpacity(double opacity)
+{
+    SFPixmap->setOpacity(opacity);
+}
+
+void MainWindow::sentBitmapOpacity(double opacity)
+{
+    SBPixmap->setOpacity(opacity);
+}
+
+void MainWindow::changedSelection()
+{
+    const QPainterPath area = SFSBView->selectionArea();
+    // A press, or a click without a drag: the area is still the one of the last drag.
+    if (area == SFPath) {
+        clearImageSelection();
+        return;
+    }
+    SFPath = area;
+    const QRect frame = SFPixmap->boundingRect().normalized().toAlignedRect();
+    const QRect selection = SFPixmap->mapFromScene(area).boundingRect().normalized().toAlignedRect();
+    SFRect->setRect(QRectF(frame.intersected(selection)));
+    ui->trackSelectionButton->setEnabled(true);
+    ui->clearSelectionButton->setEnabled(true);
+}
+
+void MainWindow::trackSelection()
+{
+    bool entered = false;
+    const double ci = QInputDialog::getInt(this, tr("Enter the Confidence Level"),
+                                           tr("Confidence Interval Level coefficient"), 50, 0, 99, 1, &entered,
+                                           Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (!entered)
+        return;
+
+    QImage image = SFPixmap->pixmap().toImage();
+    const QRect selected = SFRect->rect().toRect();
+    if (!selected.isEmpty())
+        image = image.copy(selected);
+    image = image.convertToFormat(QImage::Format_RGB32);
+    const double width = image.width();
+    const double height = image.height();
+    const double n = width * height;
+    // No frame, no pixels: there is nothing to take bounds from.
+    if (n <= 0)
+        return;
+    const double k = std::sqrt(1.0 / (1.0 - ci / 100.0));
+
+    double redSum = 0, greenSum = 0, blueSum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            redSum += qRed(line[x]);
+            greenSum += qGreen(line[x]);
+            blueSum += qBlue(line[x]);
+        }
+    }
+    const double redMean = redSum / n, greenMean = greenSum / n, blueMean = blueSum / n;
+
+    double redSquares = 0, greenSquares = 0, blueSquares = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            redSquares += std::pow(qRed(line[x]) - redMean, 2);
+            greenSquares += std::pow(qGreen(line[x]) - greenMean, 2);
+            blueSquares += std::pow(qBlue(line[x]) - blueMean, 2);
+        }
+    }
+    const double redStdev = std::sqrt(redSquares / n);
+    const double greenStdev = std::sqrt(greenSquares / n);
+    const double blueStdev = std::sqrt(blueSquares / n);
+
+    const auto lower = [k](double mean, double stdev) { return std::max(0, int(std::floor(mean - k * stdev))); };
+    const auto upper = [k](double mean, double stdev) { return std::min(255, int(std::ceil(mean + k * stdev))); };
+    const int redMin = lower(redMean, redStdev), redMax = upper(redMean, redStdev);
+    const int greenMin = lower(greenMean, greenStdev), greenMax = upper(greenMean, greenStdev);
+    const int blueMin = lower(blueMean, blueStdev), blueMax = upper(blueMean, blueStdev);
+
+    ui->redMinSpinBox->setValue(redMin);
+    ui->redMaxSpinBox->setValue(redMax);
+    ui->greenMinSpinBox->setValue(greenMin);
+    ui->greenMaxSpinBox->setValue(greenMax);
+    ui->blueMinSpinBox->setValue(blueMin);
+    ui->blueMaxSpinBox->setValue(blueMax);
+
+    // Each reports its own failure; the bitmap shows whatever bounds the camera then holds.
+    setTrackingParametersApply();
+    sendBitmap();
+}
+
+void MainWindow::clearSelection()
+{
+    clearBitmap();
+    clearImageSelection();
+}

@@ -7,8 +7,14 @@ add_library(tarsic4window STATIC
     mainwindow_viewing.cpp
     mainwindow_tracking.cpp
     mainwindow_options.cpp
+    mainwindow_camera.cpp
+    mainwindow_controls.cpp
+    mainwindow_trackingsetup.cpp
+    settingshapes.h settingshapes.cpp
     mainwindow_status.cpp
     mainwindow_disk.cpp
+    mainwindow_explorer.cpp
+    mainwindow_entries.cpp
     mainwindow_help.cpp
     wrappers.h wrappers.cpp
 )

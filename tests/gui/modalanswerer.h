@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
 // Answers the modal boxes and dialogs the window opens while a test drives it, and records
 // what they said. Message boxes are answered with OK; item dialogs with the answer queued
-// for them (an item index, or cancel when none is queued).
+// for them (an item index, or cancel when none is queued); number dialogs and file dialogs
+// likewise with the number or the file queued for them.
 class ModalAnswerer : public QObject
 {
     Q_OBJECT
@@ -16,19 +19,24 @@ class ModalAnswerer : public QObject
 public:
     struct Seen
     {
-        QString kind; // "message" or "item"
+        QString kind; // "message", "item", "number" or "file"
         QString title;
         QString text;
         QStringList items;
         QString current;
         Qt::WindowFlags flags;
         bool editable = false;
+        QMessageBox::StandardButtons buttons; // of a message box
     };
 
     ModalAnswerer();
 
     void chooseItem(int index) { m_itemAnswers.append(index); }
     void cancelNextDialog() { m_itemAnswers.append(-1); }
+    void answerNextQuestion(QMessageBox::StandardButton button) { m_buttonAnswers.append(button); }
+    void enterNumber(int value) { m_numberAnswers.append(value); }
+    // A file dialog accepts this path as if typed; a null path cancels it.
+    void chooseFile(const QString& path) { m_fileAnswers.append(path); }
 
     const QList<Seen>& seen() const { return m_seen; }
     QStringList titles() const;
@@ -41,5 +49,9 @@ private:
 
     QTimer m_timer;
     QList<int> m_itemAnswers;
+    QList<QMessageBox::StandardButton> m_buttonAnswers;
+    QList<int> m_numberAnswers;
+    QStringList m_fileAnswers;
+    QPointer<QWidget> m_answering; // a dialog whose answer is on its way
     QList<Seen> m_seen;
 };

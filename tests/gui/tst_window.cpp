@@ -11,16 +11,6 @@
 
 #include <memory>
 
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public Q_SLOTS:
-    void open(const QUrl& url) { urls.append(url); }
-
-public:
-    QList<QUrl> urls;
-};
-
 using Property = QPair<QString, QVariant>; // "objectName.property" -> value
 Q_DECLARE_METATYPE(QList<Property>)
 

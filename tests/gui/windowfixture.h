@@ -8,8 +8,20 @@
 #include "ui_mainwindow.h"
 
 #include <QLabel>
+#include <QUrl>
 
 #include <memory>
+
+// Takes the URLs the window asks the desktop to open (QDesktopServices::setUrlHandler).
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+
+public:
+    QList<QUrl> urls;
+};
 
 // The real window against a simulated camera, with every box and dialog answered and
 // recorded. Test classes derive from it and call init()/cleanup() from their own.

@@ -1,0 +1,95 @@
+// The Disk tab's entry operations: delete, rename or move, attributes, a new file with a
+// line of text, a new folder.
+#include "mainwindow.h"
+
+#include "ui_mainwindow.h"
+#include "wrappers.h"
+
+#include <QMessageBox>
+#include <QTreeWidgetItem>
+
+namespace {
+
+// What the user typed, as the camera takes it: its commands put each argument in double
+// quotes, so a quote in the text would end the argument early.
+QByteArray cameraText(const QString& text)
+{
+    QString quoted = text;
+    return quoted.replace(QLatin1Char('"'), QLatin1Char('_')).toLatin1();
+}
+
+} // namespace
+
+void MainWindow::removeEntry()
+{
+    if (QTreeWidgetItem* item = ui->diskView->currentItem())
+        removeEntry(item);
+}
+
+void MainWindow::removeEntry(QTreeWidgetItem* item)
+{
+    const QByteArray name = item->text(0).toLatin1();
+    if (succeeded(runAction(tr("Remove Entry Error"), Polling::Keep, removeEntryWrapper, name.constData())))
+        listDirectory();
+}
+
+void MainWindow::moveEntry()
+{
+    if (QTreeWidgetItem* item = ui->diskView->currentItem())
+        moveEntry(item);
+}
+
+void MainWindow::moveEntry(QTreeWidgetItem* item)
+{
+    const QByteArray oldName = item->text(0).toLatin1();
+    const QByteArray newName = cameraText(ui->entryNameEdit->text());
+    if (succeeded(runAction(tr("Rename Entry Error"), Polling::Keep, moveEntryWrapper, oldName.constData(),
+                            newName.constData())))
+        listDirectory();
+    else
+        ui->entryNameEdit->setText(item->text(0));
+}
+
+void MainWindow::changeAttributes()
+{
+    if (QTreeWidgetItem* item = ui->diskView->currentItem())
+        changeAttributes(item);
+}
+
+void MainWindow::changeAttributes(QTreeWidgetItem* item)
+{
+    const QString listed = item->text(2);
+    const auto letter = [](bool set, char c) { return set ? c : '_'; };
+    // Volume and directory are the card's to say; they are carried over from the listing.
+    const char letters[] = {
+        letter(ui->readOnlyCheckBox->isChecked(), 'R'),
+        letter(ui->hiddenCheckBox->isChecked(), 'H'),
+        letter(ui->systemCheckBox->isChecked(), 'S'),
+        letter(listed.contains(QLatin1Char('V')), 'V'),
+        letter(listed.contains(QLatin1Char('D')), 'D'),
+        letter(ui->archiveCheckBox->isChecked(), 'A'),
+    };
+    const QByteArray attributes(letters, sizeof letters);
+    const QByteArray name = item->text(0).toLatin1();
+    if (succeeded(runAction(tr("Change Attributes Error"), Polling::Keep, changeAttributesWrapper, name.constData(),
+                            attributes.constData())))
+        item->setText(2, QString::fromLatin1(attributes));
+    else
+        showEntryAttributes(item);
+}
+
+void MainWindow::printLine()
+{
+    const QByteArray fileName = cameraText(ui->newFileNameEdit->text());
+    const QByteArray text = cameraText(ui->newTextToAppendEdit->text());
+    if (succeeded(runAction(tr("New File Error"), Polling::Keep, printLineWrapper, fileName.constData(),
+                            text.constData())))
+        listDirectory();
+}
+
+void MainWindow::makeDirectory()
+{
+    const QByteArray folderName = cameraText(ui->newFolderNameEdit->text());
+    if (succeeded(runAction(tr("New Folder Error"), Polling::Keep, makeDirectoryWrapper, folderName.constData())))
+        listDirectory();
+}
