@@ -1,10 +1,13 @@
-// tarsic4-screenshots OUTDIR [FIRMWARE]: connects the window to the simulated camera and
-// saves a PNG of each tab, for looking at the window as a user sees it.
+// tarsic4-screenshots OUTDIR [FIRMWARE]: connects the window to the simulated camera, uses
+// each tab a little and saves a PNG of it, for looking at the window as a user sees it.
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "simpty.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QElapsedTimer>
+#include <QSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
@@ -39,15 +42,41 @@ int main(int argc, char** argv)
         window.show();
         window.findChild<QAction*>(QStringLiteral("actionBegin"))->trigger();
         auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
-        const char* names[] = {"viewing", "tracking", "options", "disk"};
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
+        const auto click = [&window](const char* name) {
+            window.findChild<QAbstractButton*>(QLatin1String(name))->click();
+        };
+        const auto save = [&](const char* name) {
             QApplication::processEvents();
-            const QString path = out.filePath(QString::fromLatin1(names[i]) + QLatin1String(".png"));
+            const QString path = out.filePath(QString::fromLatin1(name) + QLatin1String(".png"));
             if (!window.grab().save(path))
                 status = 1;
             std::printf("%s\n", qPrintable(path));
-        }
+        };
+        // Each tab as it looks in use: a frame with its bitmap, a running colour-tracking
+        // stream, the settings, and the card's listing.
+        window.findChild<QAction*>(QStringLiteral("actionSend_Frame"))->trigger();
+        window.findChild<QAction*>(QStringLiteral("actionSend_Bitmap"))->trigger();
+        save("viewing");
+        // Bounds around the scene's red ball, so tracking follows it.
+        const std::pair<const char*, int> bounds[] = {{"redMinSpinBox", 150}, {"redMaxSpinBox", 255},
+                                                      {"greenMinSpinBox", 0}, {"greenMaxSpinBox", 90},
+                                                      {"blueMinSpinBox", 0},  {"blueMaxSpinBox", 90}};
+        for (const auto& [name, value] : bounds)
+            window.findChild<QSpinBox*>(QLatin1String(name))->setValue(value);
+        click("tpApplyPushButton");
+        tabs->setCurrentIndex(1);
+        click("TCStartPushButton");
+        QElapsedTimer streaming;
+        streaming.start();
+        while (streaming.elapsed() < 700)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        save("tracking");
+        click("TCStopPushButton");
+        tabs->setCurrentIndex(2);
+        save("options");
+        tabs->setCurrentIndex(3);
+        click("LSPushButton");
+        save("disk");
         for (const ModalAnswerer::Seen& seen : answers.seen())
             std::printf("box: %s: %s\n", qPrintable(seen.title), qPrintable(seen.text));
     }
