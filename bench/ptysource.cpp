@@ -12,24 +12,13 @@ PtySource::PtySource() = default;
 PtySource::~PtySource()
 {
     wait();
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_keepSlave >= 0)
-        ::close(m_keepSlave);
+    sim::closePtyPair(m_pty);
 }
 
 bool PtySource::open()
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-        return false;
-    m_path = QString::fromLocal8Bit(::ptsname(m_master));
-    m_keepSlave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
-    termios tio{};
-    ::tcgetattr(m_keepSlave, &tio);
-    ::cfmakeraw(&tio);
-    ::cfsetspeed(&tio, B230400);
-    return ::tcsetattr(m_keepSlave, TCSANOW, &tio) == 0;
+    m_pty = sim::openPtyPair(B230400);
+    return m_pty.isOpen();
 }
 
 void PtySource::send(const QByteArray& bytes)
@@ -38,7 +27,7 @@ void PtySource::send(const QByteArray& bytes)
     m_writer = std::thread([this, bytes] {
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(qMin<qsizetype>(bytes.size() - done, 4096)));
+            const ssize_t n = ::write(m_pty.master, bytes.constData() + done, size_t(qMin<qsizetype>(bytes.size() - done, 4096)));
             if (n > 0)
                 done += n;
             else if (errno != EINTR && errno != EAGAIN)

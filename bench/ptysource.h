@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "simptypair.h"
+
 #include <thread>
 
 // A pseudo-terminal whose master side writes a block of bytes as fast as the reader takes
@@ -13,15 +15,13 @@ public:
     PtySource();
     ~PtySource();
     bool open();
-    QString devicePath() const { return m_path; }
+    QString devicePath() const { return m_pty.devicePath; }
     // Starts writing `bytes` once; returns at once.
     void send(const QByteArray& bytes);
     void wait();
 
 private:
-    int m_master = -1;
-    int m_keepSlave = -1;
-    QString m_path;
+    sim::PtyPair m_pty;
     std::thread m_writer;
 };
 

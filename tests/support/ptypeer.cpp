@@ -29,25 +29,14 @@ PtyPeer::~PtyPeer()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_keepSlave >= 0)
-        ::close(m_keepSlave);
+    sim::closePtyPair(m_pty);
 }
 
 bool PtyPeer::start()
 {
-    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+    m_pty = sim::openPtyPair(B19200);
+    if (!m_pty.isOpen())
         return false;
-    m_path = QString::fromLocal8Bit(::ptsname(m_master));
-    // Keeping the slave open means the host closing its end never hangs the pty up.
-    m_keepSlave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
-    termios tio{};
-    ::tcgetattr(m_keepSlave, &tio);
-    ::cfmakeraw(&tio);
-    ::cfsetspeed(&tio, B19200);
-    ::tcsetattr(m_keepSlave, TCSANOW, &tio);
     m_thread = std::thread([this] { run(); });
     return true;
 }
@@ -55,14 +44,7 @@ bool PtyPeer::start()
 void PtyPeer::hangUp()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_keepSlave >= 0) {
-        ::close(m_keepSlave);
-        m_keepSlave = -1;
-    }
-    if (m_master >= 0) {
-        ::close(m_master);
-        m_master = -1;
-    }
+    sim::closePtyPair(m_pty);
 }
 
 void PtyPeer::run()
@@ -72,7 +54,7 @@ void PtyPeer::run()
         int fd;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            fd = m_master;
+            fd = m_pty.master;
         }
         if (fd < 0)
             return;
@@ -80,17 +62,17 @@ void PtyPeer::run()
         if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN))
             continue;
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_master < 0)
+        if (m_pty.master < 0)
             return;
-        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        const ssize_t n = ::read(m_pty.master, buffer, sizeof buffer);
         if (n <= 0)
             continue;
         termios tio{};
-        ::tcgetattr(m_master, &tio);
+        ::tcgetattr(m_pty.master, &tio);
         const QByteArray out = m_peer.feed(QByteArray(buffer, int(n)), baudOfSpeed(::cfgetispeed(&tio)));
         qsizetype done = 0;
         while (done < out.size()) {
-            const ssize_t w = ::write(m_master, out.constData() + done, size_t(out.size() - done));
+            const ssize_t w = ::write(m_pty.master, out.constData() + done, size_t(out.size() - done));
             if (w < 0 && errno != EAGAIN && errno != EINTR)
                 break;
             if (w > 0)

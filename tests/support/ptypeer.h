@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scriptedpeer.h"
+#include "simptypair.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ public:
     ~PtyPeer();
 
     bool start();
-    QString devicePath() const { return m_path; }
+    QString devicePath() const { return m_pty.devicePath; }
     // Access to the script; the peer thread holds this lock while it answers.
     template <typename F>
     auto withScript(F f)
@@ -33,9 +34,7 @@ private:
 
     ScriptedPeer m_peer;
     std::mutex m_mutex;
-    int m_master = -1;
-    int m_keepSlave = -1;
-    QString m_path;
+    sim::PtyPair m_pty;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
 };
