@@ -1,3 +1,8 @@
+# Colour bounds against the camera's RGB565 steps: pure functions, shared by the window's parts.
+add_library(tarsic4colour STATIC colourbounds.h colourbounds.cpp)
+target_include_directories(tarsic4colour PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_options(tarsic4colour PRIVATE -Wall -Wextra)
+
 # The program, tarsic4gui: the window on top of the camera library and the simulated camera.
 add_library(tarsic4window STATIC
     mainwindow.h
@@ -20,7 +25,7 @@ add_library(tarsic4window STATIC
     redrawthrottle.h redrawthrottle.cpp
 )
 target_include_directories(tarsic4window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(tarsic4window PUBLIC tarsic4form tarsic4device Qt6::Widgets Qt6::Concurrent Qt6::SerialPort)
+target_link_libraries(tarsic4window PUBLIC tarsic4colour tarsic4form tarsic4device Qt6::Widgets Qt6::Concurrent Qt6::SerialPort)
 target_compile_options(tarsic4window PRIVATE -Wall -Wextra)
 
 add_executable(tarsic4gui main.cpp)
