@@ -1,6 +1,7 @@
 // The Viewing tab: frames and bitmaps, image files, and tracking bounds from a selection.
 #include "mainwindow.h"
 
+#include "colourbounds.h"
 #include "ui_mainwindow.h"
 #include "wrappers.h"
 
@@ -312,16 +313,18 @@ void MainWindow::trackSelection()
 
     const auto lower = [k](double mean, double stdev) { return std::max(0, int(std::floor(mean - k * stdev))); };
     const auto upper = [k](double mean, double stdev) { return std::min(255, int(std::ceil(mean + k * stdev))); };
-    const int redMin = lower(redMean, redStdev), redMax = upper(redMean, redStdev);
-    const int greenMin = lower(greenMean, greenStdev), greenMax = upper(greenMean, greenStdev);
-    const int blueMin = lower(blueMean, blueStdev), blueMax = upper(blueMean, blueStdev);
+    // Out to the ends of the RGB565 steps: a pixel stands for every camera value of its step,
+    // so a flat colour still gives bounds the camera can match.
+    const ColourBounds::Bounds bounds = ColourBounds::widened({lower(redMean, redStdev), upper(redMean, redStdev),
+                                                               lower(greenMean, greenStdev), upper(greenMean, greenStdev),
+                                                               lower(blueMean, blueStdev), upper(blueMean, blueStdev)});
 
-    ui->redMinSpinBox->setValue(redMin);
-    ui->redMaxSpinBox->setValue(redMax);
-    ui->greenMinSpinBox->setValue(greenMin);
-    ui->greenMaxSpinBox->setValue(greenMax);
-    ui->blueMinSpinBox->setValue(blueMin);
-    ui->blueMaxSpinBox->setValue(blueMax);
+    ui->redMinSpinBox->setValue(bounds.redMin);
+    ui->redMaxSpinBox->setValue(bounds.redMax);
+    ui->greenMinSpinBox->setValue(bounds.greenMin);
+    ui->greenMaxSpinBox->setValue(bounds.greenMax);
+    ui->blueMinSpinBox->setValue(bounds.blueMin);
+    ui->blueMaxSpinBox->setValue(bounds.blueMax);
 
     // Each reports its own failure; the bitmap shows whatever bounds the camera then holds.
     setTrackingParametersApply();

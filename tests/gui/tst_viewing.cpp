@@ -565,17 +565,18 @@ void ViewingTest::boundsFromSelection_data()
     QTest::addColumn<QList<QRgb>>("pixels"); // one row
     QTest::addColumn<int>("level");
     QTest::addColumn<Bounds>("bounds");
+    // Each bound out to the end of its RGB565 step: 8 camera values for red and blue, 4 for green.
     const QList<QRgb> uniform{qRgb(30, 60, 90), qRgb(30, 60, 90), qRgb(30, 60, 90)};
-    QTest::newRow("one colour at 99") << uniform << 99 << Bounds{30, 30, 60, 60, 90, 90};
-    QTest::newRow("one colour at 0") << uniform << 0 << Bounds{30, 30, 60, 60, 90, 90};
-    // Red: mean 105, deviation 5; green: a spread that runs past both ends.
+    QTest::newRow("one colour at 99") << uniform << 99 << Bounds{24, 31, 60, 63, 88, 95};
+    QTest::newRow("one colour at 0") << uniform << 0 << Bounds{24, 31, 60, 63, 88, 95};
+    // Red: mean 105, deviation 5 (97 ... 113 at 50); green: a spread that runs past both ends.
     const QList<QRgb> two{qRgb(100, 0, 10), qRgb(110, 255, 10)};
-    QTest::newRow("two pixels at 50") << two << 50 << Bounds{97, 113, 0, 255, 10, 10};
-    QTest::newRow("two pixels at 99") << two << 99 << Bounds{55, 155, 0, 255, 10, 10};
-    QTest::newRow("two pixels at 0") << two << 0 << Bounds{100, 110, 0, 255, 10, 10};
-    QTest::newRow("two pixels at 75") << two << 75 << Bounds{95, 115, 0, 255, 10, 10};
+    QTest::newRow("two pixels at 50") << two << 50 << Bounds{96, 119, 0, 255, 8, 15};
+    QTest::newRow("two pixels at 99") << two << 99 << Bounds{48, 159, 0, 255, 8, 15};
+    QTest::newRow("two pixels at 0") << two << 0 << Bounds{96, 111, 0, 255, 8, 15};
+    QTest::newRow("two pixels at 75") << two << 75 << Bounds{88, 119, 0, 255, 8, 15};
     QTest::newRow("dark and spread at 99")
-        << QList<QRgb>{qRgb(0, 0, 0), qRgb(40, 20, 10)} << 99 << Bounds{0, 220, 0, 110, 0, 55};
+        << QList<QRgb>{qRgb(0, 0, 0), qRgb(40, 20, 10)} << 99 << Bounds{0, 223, 0, 111, 0, 55};
 }
 
 void ViewingTest::boundsFromSelection()
@@ -630,7 +631,7 @@ void ViewingTest::trackDraggedSelection()
     answers->enterNumber(90);
     QTest::mouseClick(ui()->trackSelectionButton, Qt::LeftButton);
     QCOMPARE(answers->describe(), QStringLiteral("Enter the Confidence Level: Confidence Interval Level coefficient"));
-    const Bounds redHalf{200, 200, 0, 0, 40, 40};
+    const Bounds redHalf{200, 207, 0, 3, 40, 47};
     QCOMPARE(boundsShown(), redHalf);
     QCOMPARE(cameraBounds(), redHalf);
     QVERIFY(!window->SBPixmap->pixmap().isNull());
