@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "globals.h"
+#include "imageviewzoom.h"
 #include "ui_mainwindow.h"
 #include "wrappers.h"
 
@@ -62,6 +63,13 @@ MainWindow::MainWindow(QWidget* parent)
     SFSBView->addItem(SBPixmap);
     SFSBView->addItem(SFRect);
     ui->imageView->setScene(SFSBView);
+    imageZoom = new ImageViewZoom(ui->imageView);
+    // The shortcuts work anywhere on the Viewing tab; the view's context menu lists them.
+    ui->imageView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (QAction* action : {imageZoom->zoomInAction(), imageZoom->zoomOutAction(), imageZoom->fitAction()}) {
+        ui->Viewing->addAction(action);
+        ui->imageView->addAction(action);
+    }
     SFPath = SFSBView->selectionArea();
     connect(SFSBView, &QGraphicsScene::selectionChanged, this, &MainWindow::changedSelection);
 
@@ -123,6 +131,6 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    ui->imageView->fitInView(SFSBView->sceneRect(), Qt::KeepAspectRatio);
+    imageZoom->refit();
     ui->colorTrackingView->fitInView(FTView->sceneRect(), Qt::KeepAspectRatio);
 }

@@ -22,6 +22,7 @@ class QGraphicsItem;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
 class QGraphicsSceneMouseEvent;
+class ImageViewZoom;
 class QLabel;
 class QTreeWidgetItem;
 class Ui_MainWindow;
@@ -342,6 +343,7 @@ private:
     friend class OptionsTest;
     friend class StatusTest;
     friend class DiskTest;
+    friend class ImageZoomTest;
 
     int latchedChannel, latchedBins;
     int latchedBrightnessValue, latchedContrastValue;
@@ -365,6 +367,7 @@ private:
     Ui_MainWindow* ui;
     QLabel *Tarsic4State, *Tarsic4GUIState, *Tarsic4Version, *Tarsic4GUIVersion;
     MyQGraphicsScene* SFSBView;
+    ImageViewZoom* imageZoom;
     QGraphicsPixmapItem *SBPixmap, *SFPixmap;
     QGraphicsRectItem* SFRect;
     QPainterPath SFPath;

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "colourbounds.h"
+#include "imageviewzoom.h"
 #include "ui_mainwindow.h"
 #include "wrappers.h"
 
@@ -79,7 +80,7 @@ void MainWindow::resetViewingTab()
 void MainWindow::fitImageView(QGraphicsItem* layer)
 {
     SFSBView->setSceneRect(layer->sceneBoundingRect());
-    ui->imageView->fitInView(SFSBView->sceneRect(), Qt::KeepAspectRatio);
+    imageZoom->refit();
 }
 
 void MainWindow::scaleBitmapToFrame()

@@ -10,6 +10,7 @@ add_library(tarsic4window STATIC
     mainwindow_tasks.cpp
     mainwindow_connection.cpp
     mainwindow_viewing.cpp
+    imageviewzoom.h imageviewzoom.cpp
     mainwindow_tracking.cpp
     mainwindow_options.cpp
     mainwindow_camera.cpp
