@@ -43,6 +43,9 @@ MainWindow::MainWindow(QWidget* parent)
     ui->tabWidget->setCurrentIndex(0);
 
     connect(&statusFutureWatcher, &QFutureWatcher<int>::finished, this, &MainWindow::statusUpdate);
+    statusRoundTimer.setSingleShot(true);
+    statusRoundTimer.setTimerType(Qt::PreciseTimer); // never early: rounds keep their distance
+    connect(&statusRoundTimer, &QTimer::timeout, this, &MainWindow::startStatusRound);
     connect(&streamFutureWatcher, &QFutureWatcher<int>::finished, this, &MainWindow::getTypeDataPacket);
     connect(&GUIFutureWatcher, &QFutureWatcher<int>::finished, &GUIEventLoop, &QEventLoop::quit);
 

@@ -4,6 +4,7 @@
 #include "tarsic4.h"
 #include "tarsic4_records.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -282,9 +284,14 @@ private:
 
     // Status polling (mainwindow_status.cpp)
     void startStatusQuery(StatusQuery query);
+    void startStatusRound();
     QLabel* statusLabel(StatusQuery query) const;
     // A status query has been started and statusUpdate() has not handled it yet.
     bool statusQueryInFlight = false;
+    // Rounds are paced: the next one starts from this timer when the last came quickly.
+    // Meanwhile statusUpdateRRobin names the query that comes next.
+    QTimer statusRoundTimer;
+    QElapsedTimer statusRoundStarted;
 
     // Options tab (mainwindow_options.cpp)
     // One setting command in its shape (settingshapes.h): lock, or put the control back

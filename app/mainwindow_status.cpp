@@ -10,6 +10,11 @@
 
 namespace {
 
+// A round of the eight readings starts at most this often: twenty readings a second each is
+// plenty for a person watching, and it leaves the line and the processor free. The camera
+// latches presses and releases, so none is missed between rounds.
+constexpr int RoundIntervalMs = 50;
+
 // The order the readings are queried in; the pan servo comes before the tilt servo.
 constexpr int CycleLength = 8;
 constexpr int Cycle[CycleLength] = {0, 1, 2, 3, 4, 5, 7, 6}; // GB GD GP GR PI TI GPS GTS
@@ -19,6 +24,8 @@ constexpr int Cycle[CycleLength] = {0, 1, 2, 3, 4, 5, 7, 6}; // GB GD GP GR PI T
 void MainWindow::startStatusQuery(StatusQuery query)
 {
     statusUpdateRRobin = query;
+    if (query == GB)
+        statusRoundStarted.start();
     switch (query) {
     case GB:
         statusFuture = runOnDevice(getButtonStateWrapper);
@@ -72,6 +79,13 @@ QLabel* MainWindow::statusLabel(StatusQuery query) const
     return ui->userButtonStateValue;
 }
 
+void MainWindow::startStatusRound()
+{
+    // Polling may have been switched off, or on again with a round of its own, meanwhile.
+    if (statusUpdateEnable && !statusQueryInFlight && !closeRequested)
+        startStatusQuery(GB);
+}
+
 void MainWindow::statusEnable()
 {
     if (!lockGraphicalUserInterface(tr("Get Status Update Error"))) {
@@ -105,7 +119,15 @@ void MainWindow::statusUpdate()
         int step = 0;
         while (Cycle[step] != statusUpdateRRobin)
             ++step;
-        startStatusQuery(StatusQuery(Cycle[(step + 1) % CycleLength]));
+        const StatusQuery next = StatusQuery(Cycle[(step + 1) % CycleLength]);
+        const qint64 wait = RoundIntervalMs - statusRoundStarted.elapsed();
+        if (next == GB && wait > 0) {
+            // The next round waits its turn; nothing is in flight meanwhile.
+            statusUpdateRRobin = GB;
+            statusRoundTimer.start(int(wait));
+            return;
+        }
+        startStatusQuery(next);
         return;
     }
     // The chain ends here: after a failure, on closing, or because a stopper waits.

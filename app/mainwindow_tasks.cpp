@@ -61,6 +61,7 @@ void MainWindow::stopStatusPolling()
     if (!statusUpdateEnable)
         return;
     statusUpdateEnable = false;
+    statusRoundTimer.stop();
     ui->StatusCGroupBox->setChecked(false);
     // statusUpdate() leaves this loop once it has handled the query in flight; a stop never
     // waits for a query that is not running.

@@ -4,6 +4,7 @@
 
 #include "globals.h"
 
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTimer>
@@ -29,6 +30,7 @@ private Q_SLOTS:
 
     void readingsInTheirOrder();
     void uncheckWaitsForTheQueryInFlight();
+    void roundsArePaced();
     void failedQueryEndsPolling_data();
     void failedQueryEndsPolling();
     void stoppersWaitForTheQueryInFlight_data();
@@ -107,6 +109,8 @@ void StatusTest::uncheckWaitsForTheQueryInFlight()
     recordQueries();
     clickStatusBox();
     QTRY_VERIFY(following.size() >= 3);
+    // Between rounds nothing is in flight; catch a query on its way.
+    QTRY_VERIFY(window->statusQueryInFlight);
     clickStatusBox();
     // The answer in flight was handled before the click returned; nothing follows it.
     verifyOff();
@@ -122,6 +126,39 @@ void StatusTest::uncheckWaitsForTheQueryInFlight()
     QTRY_VERIFY(following.size() >= handled + 2);
     clickStatusBox();
     verifyOff();
+}
+
+void StatusTest::roundsArePaced()
+{
+    connectToSimulator();
+    QElapsedTimer clock;
+    int rounds = 0;
+    qint64 elapsed = -1;
+    // Each handled query with the button's state next closes a round; after the fourth,
+    // switch off (between rounds when the camera answers quickly enough to leave a gap).
+    connect(&window->statusFutureWatcher, &QFutureWatcher<int>::finished, this, [&] {
+        following.append(int(window->statusUpdateRRobin));
+        rounds += window->statusUpdateRRobin == 0;
+        if (rounds == 4 && elapsed < 0) {
+            elapsed = clock.elapsed();
+            clickStatusBox();
+        }
+    });
+    clock.start();
+    clickStatusBox();
+    QTRY_VERIFY(elapsed >= 0);
+    verifyOff();
+    // Rounds start at most every 50 ms, however fast the camera answers...
+    QVERIFY2(elapsed >= 3 * 50, qPrintable(QStringLiteral("4 rounds in %1 ms").arg(elapsed)));
+    // ... and keep their order.
+    const QList<int> cycle{1, 2, 3, 4, 5, 7, 6, 0};
+    const qsizetype handled = following.size();
+    QVERIFY(handled >= 4 * cycle.size());
+    for (int i = 0; i < 4 * cycle.size(); ++i)
+        QCOMPARE(following.at(i), cycle.at(i % cycle.size()));
+    QTest::qWait(100);
+    QCOMPARE(following.size(), handled);
+    QCOMPARE(answers->describe(), QString());
 }
 
 void StatusTest::failedQueryEndsPolling_data()
