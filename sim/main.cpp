@@ -11,12 +11,14 @@ namespace {
 constexpr qint64 ButtonPressMs = 500;
 
 const char usage[] =
-    "Usage: tarsic4-sim [--firmware 1.00|1.01|1.02|1.03] [--link PATH] [--unpaced] [--messages]\n"
-    "                   [--no-card | --card-folder DIR] [--help]\n"
+    "Usage: tarsic4-sim [--firmware 1.00|1.01|1.02|1.03] [--link PATH] [--unpaced] [--fast-streams]\n"
+    "                   [--messages] [--no-card | --card-folder DIR] [--help]\n"
     "Serves a simulated Tarsic4 camera on a pseudo-terminal and prints its device path.\n"
     "  --firmware V       firmware version the camera reports (default 1.02)\n"
     "  --link PATH        also make PATH a symbolic link to the device\n"
     "  --unpaced          send as fast as the terminal takes it, not at the line's rate\n"
+    "  --fast-streams     stream packets as fast as the line allows, not one per tracking\n"
+    "                     frame (about 30 a second)\n"
     "  --messages         add camera messages (MSG lines) to replies\n"
     "  --no-card          run without a micro SD card\n"
     "  --card-folder DIR  keep the card's files in DIR: its files and folders with 8.3 names\n"
@@ -64,6 +66,8 @@ int main(int argc, char** argv)
             options.linkPath = QString::fromLocal8Bit(argv[i]);
         } else if (std::strcmp(arg, "--unpaced") == 0) {
             options.paced = false;
+        } else if (std::strcmp(arg, "--fast-streams") == 0) {
+            options.camera.fastStreams = true;
         } else if (std::strcmp(arg, "--messages") == 0) {
             options.camera.messages = true;
         } else if (std::strcmp(arg, "--no-card") == 0) {

@@ -26,6 +26,9 @@ struct CameraOptions {
     int firmware = 102;    // 100 ... 103
     bool messages = false; // "MSG" lines in replies, where the host skips them
     int bootMs = 60;       // input is dropped this long after a reset
+    // Streams send their next packet as soon as the line has room for it, not one per
+    // tracking frame: for measuring how a host copes with more packets than a camera sends.
+    bool fastStreams = false;
     CardOptions card;
 };
 
@@ -61,6 +64,7 @@ public:
     qint32 lineRate() const;
     qint32 baudRate() const { return m_baud; }
     int firmware() const { return m_options.firmware; }
+    bool fastStreams() const { return m_options.fastStreams; }
     QByteArray versionText() const; // "Tarsic4 v1.02"
     SleepState sleepState() const { return m_sleep; }
     bool demoMode() const { return m_demoMode; }

@@ -8,9 +8,10 @@ namespace {
 
 enum class Packet { Tracking, Statistics, Histogram };
 
-// One packet a tracking frame, made when the line has room for it. Switching mode
-// alternates tracking and statistics packets, line mode follows each with the frame's
-// bitmap, poll mode sends one frame's packets and then the prompt.
+// One packet a tracking frame (with fast streams, one whenever the line is free), made when
+// the line has room for it. Switching mode alternates tracking and statistics packets, line
+// mode follows each with the frame's bitmap, poll mode sends one frame's packets and then
+// the prompt.
 class PacketStream : public OutputSource
 {
 public:
@@ -26,7 +27,7 @@ public:
     {
         if (m_done)
             return {};
-        m_readyAt = m_camera.clockMs() + Camera::FrameIntervalMs;
+        m_readyAt = m_camera.fastStreams() ? 0 : m_camera.clockMs() + Camera::FrameIntervalMs;
         const TrackingSettings& settings = m_camera.tracking();
         const Camera::TrackingFrame frame = m_camera.trackFrame();
         QByteArray out;

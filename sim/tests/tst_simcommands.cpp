@@ -156,6 +156,17 @@ void TestSimCommands::trackingStream()
     // And TC without bounds tracks with those it holds.
     bench.camera.receive("TC\r", true);
     QCOMPARE(bench.pull(2), (QList<QByteArray>{"ACK\r", RedBox}));
+
+    // Fast streams: the next packet whenever the line is free, with no time passing.
+    sim::CameraOptions fast;
+    fast.fastStreams = true;
+    Bench quick(fast);
+    quick.camera.scene() = boxScene();
+    quick.camera.receive("TC 150 255 0 80 0 100\r", true);
+    const qint64 started = quick.now;
+    QCOMPARE(quick.pull(4), (QList<QByteArray>{"ACK\r", RedBox, RedBox, RedBox}));
+    QCOMPARE(quick.now, started);
+    QCOMPARE(quick.camera.msUntilOutput(), 0);
 }
 
 void TestSimCommands::streamModes_data()
