@@ -19,4 +19,7 @@ public:
     virtual bool flush() = 0;
     virtual bool setBaudRate(qint32 baud) = 0;
     virtual QString errorString() const = 0;
+    // The other end hung up or the port failed (adapter unplugged, terminal closed, read
+    // error): nothing more will come. A wait on a lost line returns at once.
+    virtual bool lineLost() const { return false; }
 };

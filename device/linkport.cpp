@@ -61,6 +61,7 @@ bool LinkPort::open(std::unique_ptr<ByteStream> stream)
     m_baudRate = 0;
     m_lastError.clear();
     m_interrupted.store(false);
+    m_lineLost.store(false);
     return true;
 }
 
@@ -155,23 +156,35 @@ bool LinkPort::setBaudRate(qint32 baud)
 
 bool LinkPort::fill(int waitMsecs)
 {
-    if (m_stream->bytesAvailable() <= 0 && !m_stream->waitForReadyRead(waitMsecs))
+    if (m_stream->bytesAvailable() <= 0 && !m_stream->waitForReadyRead(waitMsecs)) {
+        noteLoss();
         return false;
+    }
     const qint64 ready = m_stream->bytesAvailable();
-    if (ready <= 0)
+    if (ready <= 0) {
+        noteLoss();
         return false;
+    }
     m_rx.resize(qMin<qint64>(ready, ChunkSize));
     m_rxPos = 0;
     const qint64 got = m_stream->read(m_rx.data(), m_rx.size());
     m_rx.resize(qMax<qint64>(got, 0));
+    if (got < 0)
+        noteLoss();
     return !m_rx.isEmpty();
+}
+
+void LinkPort::noteLoss()
+{
+    if (m_stream->lineLost())
+        m_lineLost.store(true);
 }
 
 qint64 LinkPort::available(int waitMsecs)
 {
     if (m_rxPos < m_rx.size())
         return m_rx.size() - m_rxPos;
-    if (!m_stream || interrupted() || !onOwnerThread("available"))
+    if (!m_stream || interrupted() || lineLost() || !onOwnerThread("available"))
         return 0;
     return fill(waitMsecs) ? m_rx.size() : 0;
 }
@@ -192,9 +205,12 @@ int LinkPort::peek()
 
 qint64 LinkPort::write(const char* data, qint64 size)
 {
-    if (!m_stream || interrupted() || !onOwnerThread("write"))
+    if (!m_stream || interrupted() || lineLost() || !onOwnerThread("write"))
         return -1;
-    return m_stream->write(data, size);
+    const qint64 written = m_stream->write(data, size);
+    if (written < 0)
+        noteLoss();
+    return written;
 }
 
 bool LinkPort::flush()

@@ -67,10 +67,15 @@ public:
     // running on the device thread ends at once. Safe from any thread.
     void interrupt() { m_interrupted.store(true); }
     bool interrupted() const { return m_interrupted.load(std::memory_order_relaxed); }
+    // The line hung up or failed since the port was opened (adapter unplugged, terminal
+    // closed, read error): waits for data end at once. Safe from any thread.
+    bool lineLost() const { return m_lineLost.load(std::memory_order_relaxed); }
 
 private:
     bool onOwnerThread(const char* operation) const;
     bool fill(int waitMsecs);
+    // Records a lost line when the stream reports one.
+    void noteLoss();
 
     QString m_portName;
     QueryMode m_queryMode;
@@ -84,4 +89,5 @@ private:
     QByteArray m_rx;
     qsizetype m_rxPos = 0;
     std::atomic<bool> m_interrupted{false};
+    std::atomic<bool> m_lineLost{false};
 };

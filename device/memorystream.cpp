@@ -40,9 +40,9 @@ qint64 MemoryStream::bytesAvailable()
 bool MemoryStream::waitForReadyRead(int msecs)
 {
     QMutexLocker lock(&m_mutex);
-    // A hung-up peer sends nothing more; the wait still takes its time, so callers never spin.
+    // A hung-up peer sends nothing more: the wait ends at once, and lineLost() says why.
     QDeadlineTimer deadline(msecs);
-    while (m_toHost.isEmpty()) {
+    while (m_toHost.isEmpty() && !m_hungUp) {
         if (!m_readable.wait(&m_mutex, deadline))
             break;
     }
@@ -82,6 +82,12 @@ bool MemoryStream::setBaudRate(qint32 baud)
     m_baud = baud;
     m_baudRates.append(baud);
     return true;
+}
+
+bool MemoryStream::lineLost() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_hungUp;
 }
 
 QString MemoryStream::errorString() const

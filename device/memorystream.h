@@ -34,6 +34,7 @@ public:
     bool flush() override { return true; }
     bool setBaudRate(qint32 baud) override;
     QString errorString() const override;
+    bool lineLost() const override;
 
 private:
     Peer m_peer;

@@ -61,14 +61,19 @@ bool SerialStream::waitForReadyRead(int msecs)
         // Let the port take in what arrived.
         if (m_port.waitForReadyRead(0))
             return true;
-        // A line that hung up stays "ready" with nothing to read: wait out the slice
-        // rather than spin through the caller's deadline.
+        // A line that hung up stays "ready" with nothing to read: it is lost.
         if (event.events & (EPOLLHUP | EPOLLERR))
-            ::usleep(useconds_t(msecs) * 1000);
+            m_lost = true;
         return false;
     }
 #endif
     return m_port.waitForReadyRead(msecs);
+}
+
+bool SerialStream::lineLost() const
+{
+    // A read or write that failed on the descriptor (unplugged adapter) is a resource error.
+    return m_lost || m_port.error() == QSerialPort::ResourceError;
 }
 
 qint64 SerialStream::read(char* data, qint64 maxSize)

@@ -22,8 +22,10 @@ public:
     bool flush() override;
     bool setBaudRate(qint32 baud) override;
     QString errorString() const override;
+    bool lineLost() const override;
 
 private:
     QSerialPort m_port;
     int m_readable = -1; // an epoll set holding the port's descriptor, where there is one
+    bool m_lost = false;
 };

@@ -101,3 +101,13 @@ bool Tarlink4::interrupted() const
 {
     return Tarlink.interrupted();
 }
+
+bool Tarlink4::lineLost() const
+{
+    return Tarlink.lineLost();
+}
+
+long Tarlink4::baudRate() const
+{
+    return Tarlink.baudRate();
+}

@@ -26,6 +26,10 @@ public:
     unsigned long milliseconds();
     // True once the port was told to give up (the program is closing).
     bool interrupted() const;
+    // True once the line hung up or failed (see LinkPort::lineLost).
+    bool lineLost() const;
+    // The rate the line runs at now.
+    long baudRate() const;
 
 private:
     class Sleep

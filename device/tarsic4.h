@@ -2,8 +2,10 @@
 
 #include "returncode.h"
 #include "tarlink4.h"
+#include "tarsic4_progress.h"
 #include "tarsic4_records.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +16,21 @@ class Tarsic4
 public:
     Tarsic4();
     explicit Tarsic4(int port);
+    Tarsic4(const Tarsic4&) = delete;
+    Tarsic4& operator=(const Tarsic4&) = delete;
+
+    // Watching and stopping long operations.
+    // On the device thread; empty = none. Reports come on the thread running the operation,
+    // in order; when the total is known the last report of a successful operation has
+    // done == total. Byte counts are throttled; the first and the final state always come.
+    void setProgressObserver(Tarsic4ProgressObserver observer);
+    // Safe from any thread and from a signal handler: the operation running now ends at once
+    // with a negative code; one that starts after this returned runs normally.
+    void requestStop();
+    // The last operation ended because of requestStop().
+    bool wasStopped() const;
+    // Safe from any thread: the line hung up or failed since the port was opened.
+    bool lineLost() const;
 
     // Connection
     int begin();
@@ -133,6 +150,14 @@ private:
     enum _Tarsic4_state { DEACTIVATED = 0, ACTIVATED = 1 };
     enum _Tarsic4_version { VERSION_100 = 100, VERSION_101 = 101, VERSION_102 = 102, VERSION_103 = 103 };
 
+    // One public operation on the device thread: stop requests and progress reports belong
+    // to the outermost one running.
+    class _Operation;
+    static constexpr int NO_PROGRESS = -1;
+    // Reports of fast-moving counts come at most this often; a wait reports its time as often.
+    static constexpr uint32_t REPORT_PERIOD_MS = 100;
+    enum _Drain { DRAIN_NONE, DRAIN_KNOWN, DRAIN_QUIET };
+
     // Thrown by the reading helpers to abandon an exchange; caught by the operation that
     // started the reading, never outside the library.
     struct Abort
@@ -176,6 +201,17 @@ private:
 
     static int _errorCode(const char* line);
     int _beginAttempt(bool retry, bool lastAttempt);
+    // Waits out a transfer a previous session left on the line before the reset sweep.
+    void _settleLine();
+
+    // Throws when a stop was asked for the running operation.
+    void _checkStop();
+    void _report(bool force);
+    // The operation was stopped with `bytes` of its reply still to come: discard them first.
+    void _expectDrain(long long bytes);
+    // Discards what a stopped transfer still sends, until the known size has come or the
+    // line was quiet for quietMs (limitMs at most). Throws when stopped.
+    void _drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce);
 
     uint32_t _timeout = 0;
     uint32_t _milliseconds = 0;
@@ -186,4 +222,32 @@ private:
     Tarlink4 _com;
     int _idleAttempts = 0;
     int _beginAttempts = 0;
+
+    Tarsic4ProgressObserver _observer;
+    Tarsic4Progress _progress{};
+    bool _reporting = false;
+    uint32_t _operationStart = 0;
+    uint32_t _lastReport = 0;
+    int _depth = 0;
+    unsigned _generation = 0;
+    std::atomic<unsigned> _activeOperation{0};
+    std::atomic<unsigned> _stopOperation{0};
+    std::atomic<bool> _stopped{false};
+    bool _commandWritten = false;
+    _Drain _drainMode = DRAIN_NONE;
+    unsigned long _drainBytes = 0;
+    unsigned long _bytesRead = 0; // every byte the engine took from the line
+};
+
+class Tarsic4::_Operation
+{
+public:
+    explicit _Operation(Tarsic4& camera, int operation = NO_PROGRESS, unsigned long total = 0);
+    ~_Operation();
+    _Operation(const _Operation&) = delete;
+    _Operation& operator=(const _Operation&) = delete;
+
+private:
+    Tarsic4& _camera;
+    bool _outer;
 };

@@ -32,6 +32,7 @@ long parseTrackingWindow(const char* line, void* record)
 
 long Tarsic4::_recordCommand(const char* command, unsigned long timeout, _Parser parse, void* record)
 {
+    _Operation operation(*this);
     const int result = _commandWrapper(command, timeout);
     if (result != SUCCESS)
         return result;

@@ -9,7 +9,32 @@ constexpr int BeginAttempts = 4;
 constexpr unsigned long ResetTimeout = 2250;
 constexpr unsigned long SetupTimeout = 1000;
 constexpr unsigned long SleepTimeout = 1000;
+// The line counts as free of an earlier transfer once it was quiet this long at a rate.
+constexpr uint32_t SettleQuietMs = 50;
+// The longest transfer the camera makes: a 640 x 480 frame at 115200 baud.
+constexpr uint32_t SettleLimitMs = 60000;
+constexpr unsigned long CameraRates[] = {230400ul, 115200ul};
 } // namespace
+
+void Tarsic4::_settleLine()
+{
+    // A stopped transfer of known size first, then whatever an earlier session left: zero
+    // bytes end a stream at either rate (a camera at its prompt ignores them); a transfer
+    // goes on to its end, so wait until the line is quiet at each rate the camera sends at.
+    if (_drainMode == DRAIN_KNOWN)
+        _drain(1000, 0, true);
+    for (unsigned long rate : CameraRates) {
+        _com.begin(rate);
+        for (int i = 0; i < 3; ++i)
+            _com.write(uint8_t(0));
+        _com.end();
+    }
+    for (unsigned long rate : CameraRates) {
+        _com.begin(rate);
+        _drainMode = DRAIN_QUIET;
+        _drain(SettleQuietMs, SettleLimitMs, false);
+    }
+}
 
 int Tarsic4::_beginAttempt(bool retry, bool lastAttempt)
 {
@@ -66,16 +91,28 @@ int Tarsic4::_beginAttempt(bool retry, bool lastAttempt)
 
 int Tarsic4::begin()
 {
+    _Operation operation(*this, Tarsic4Progress::Begin, BeginAttempts);
     int last = ERROR_NOT_RESPONDING;
     bool retry = false;
+    try {
+        _settleLine();
+    } catch (const Abort& abort) {
+        _state = DEACTIVATED;
+        return abort.code;
+    }
     for (_beginAttempts = BeginAttempts;;) {
-        if (_beginAttempts <= 0) {
+        if (_beginAttempts <= 0 || _stopped.load() || _com.lineLost()) {
             _com.end();
             return last;
         }
         --_beginAttempts;
+        _progress.done = static_cast<unsigned long>(BeginAttempts - _beginAttempts);
+        _progress.baud = _beginAttempts == 0 ? 115200 : 230400;
+        _report(true);
         try {
-            return _beginAttempt(retry, _beginAttempts == 0);
+            const int result = _beginAttempt(retry, _beginAttempts == 0);
+            _progress.done = BeginAttempts;
+            return result;
         } catch (const Abort& abort) {
             last = abort.code;
         }

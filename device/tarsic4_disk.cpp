@@ -88,6 +88,7 @@ int Tarsic4::diskInformation(Tarsic4_disk_information_t* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
+    _Operation operation(*this, Tarsic4Progress::DiskInformation);
     return int(_recordCommand("DI\r", DiskTimeout, parseDiskInformation, pointer));
 }
 
@@ -100,17 +101,21 @@ int Tarsic4::diskSpace(Tarsic4_disk_space_t* pointer)
 
 int Tarsic4::formatDisk()
 {
+    _Operation operation(*this, Tarsic4Progress::Format);
     return _voidCommandWrapper("FM\r", DiskTimeout);
 }
 
 int Tarsic4::listDirectory(Tarsic4_directory_entry_t* pointer, size_t size, unsigned long offset)
 {
+    _Operation operation(*this, Tarsic4Progress::Listing);
     const int result = _commandWrapper("LS\r", DiskTimeout);
     if (result != SUCCESS)
         return result;
     try {
         unsigned long count = 0;
         for (;; ++count) {
+            _progress.done = count;
+            _report(false);
             _receiveData();
             if (_resBuffer[0] == ':')
                 break;
@@ -153,21 +158,30 @@ int Tarsic4::filePrint(const char* filePathAndName, uint8_t* buffer, size_t size
 {
     if (!filePathAndName)
         return ERROR_INVALID_CALL;
+    _Operation operation(*this, Tarsic4Progress::FileRead);
     const int result = _formattedCommand(&Tarsic4::_commandWrapper, DiskTimeout, "PR \"%s\"\r", filePathAndName);
     if (result != SUCCESS)
         return result;
+    unsigned long fileSize = 0;
+    unsigned long start = 0;
+    bool sized = false;
     try {
         _receiveData();
-        unsigned long fileSize = 0;
         if (std::sscanf(_resBuffer, "%lu ", &fileSize) != 1)
             return ERROR_UNEXPECTED_RESPONSE;
         // The size is the result: one that an int cannot carry would read as an error code.
         if (fileSize > static_cast<unsigned long>(INT_MAX))
             return ERROR_UNEXPECTED_RESPONSE;
+        sized = true;
+        start = _bytesRead;
+        _progress.total = fileSize;
+        _report(true);
         _readBinary(buffer, size, fileSize, offset);
         _waitForIdle();
         return int(fileSize);
     } catch (const Abort& abort) {
+        // The file's bytes still to come and the prompt.
+        _expectDrain(sized ? (long long)fileSize + 1 - (long long)(_bytesRead - start) : 0);
         return abort.code;
     }
 }

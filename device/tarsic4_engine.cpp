@@ -31,6 +31,12 @@ constexpr ErrorSum ErrorSums[] = {
 constexpr int IdleAttempts = 4;
 constexpr unsigned long IdleTimeout = 750;
 
+// A stopped transfer of unknown size is over once the line was quiet this long; one of
+// known size once its bytes came or the camera paused for as long as a column may take.
+constexpr uint32_t DrainQuietMs = 250;
+constexpr uint32_t DrainKnownQuietMs = 1000;
+constexpr uint32_t DrainLimitMs = 60000;
+
 } // namespace
 
 Tarsic4::Tarsic4()
@@ -63,11 +69,19 @@ void Tarsic4::_setReadTimeout(unsigned long timeout)
 int Tarsic4::_readWithTimeout()
 {
     for (;;) {
-        if (uint32_t(uint32_t(_com.milliseconds()) - _milliseconds) >= _timeout || _com.interrupted())
+        const uint32_t now = uint32_t(_com.milliseconds());
+        if (uint32_t(now - _milliseconds) >= _timeout || _com.interrupted())
             throw Abort{ERROR_NOT_RESPONDING};
+        _checkStop();
         if (_com.available())
             break;
+        // Nothing more will come on a lost line, whatever the deadline.
+        if (_com.lineLost())
+            throw Abort{ERROR_NOT_RESPONDING};
+        if (_reporting && uint32_t(now - _lastReport) >= REPORT_PERIOD_MS)
+            _report(true);
     }
+    ++_bytesRead;
     return _com.read();
 }
 
@@ -132,6 +146,14 @@ void Tarsic4::_readBinary(uint8_t* buffer, size_t size, unsigned long packetSize
         const uint8_t byte = uint8_t(_readWithTimeout());
         if (buffer && k >= packetOffset && k - packetOffset < size)
             buffer[k - packetOffset] = byte;
+        if (_reporting && (k & 255) == 255) {
+            _progress.done = k + 1;
+            _report(false);
+        }
+    }
+    if (_reporting) {
+        _progress.done = packetSize;
+        _report(false);
     }
 }
 
@@ -186,6 +208,14 @@ int Tarsic4::idleCamera()
 {
     if (_state != ACTIVATED)
         return ERROR_NOT_ACTIVATED;
+    _Operation operation(*this);
+    if (_drainMode != DRAIN_NONE) {
+        try {
+            _drain(_drainMode == DRAIN_KNOWN ? DrainKnownQuietMs : DrainQuietMs, DrainLimitMs, true);
+        } catch (const Abort& abort) {
+            return abort.code;
+        }
+    }
     char expected[24];
     const int length = std::snprintf(expected, sizeof expected, ":ACK\rTarsic4 v%d.%02d\r:",
                                       int(_version) / 100, int(_version) % 100);
@@ -202,6 +232,8 @@ int Tarsic4::idleCamera()
             return SUCCESS;
         } catch (const Abort& abort) {
             last = abort.code;
+            if (_stopped.load() || _com.lineLost())
+                break;
         }
     }
     return last;
@@ -209,11 +241,13 @@ int Tarsic4::idleCamera()
 
 int Tarsic4::_commandWrapper(const char* command, unsigned long timeout)
 {
+    _Operation operation(*this);
     const int result = idleCamera();
     if (result != SUCCESS)
         return result;
     try {
         _setReadTimeout(timeout);
+        _commandWritten = true;
         _com.write(command);
         _waitForResponce();
     } catch (const Abort& abort) {
@@ -224,6 +258,7 @@ int Tarsic4::_commandWrapper(const char* command, unsigned long timeout)
 
 int Tarsic4::_voidCommandWrapper(const char* command, unsigned long timeout)
 {
+    _Operation operation(*this);
     const int result = _commandWrapper(command, timeout);
     if (result != SUCCESS)
         return result;
@@ -237,6 +272,7 @@ int Tarsic4::_voidCommandWrapper(const char* command, unsigned long timeout)
 
 int Tarsic4::_intCommandWrapper(const char* command, unsigned long timeout)
 {
+    _Operation operation(*this);
     const int result = _commandWrapper(command, timeout);
     if (result != SUCCESS)
         return result;
@@ -255,6 +291,7 @@ int Tarsic4::_responceWrapper(char responce)
 {
     if (_state != ACTIVATED)
         return ERROR_NOT_ACTIVATED;
+    _Operation operation(*this);
     try {
         _setReadTimeout(1000);
         for (;;) {

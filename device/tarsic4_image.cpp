@@ -23,11 +23,13 @@ bool inWindow(size_t position, size_t offset, size_t size)
 
 int Tarsic4::dumpBitmap()
 {
+    _Operation operation(*this, Tarsic4Progress::DumpBitmap);
     return _voidCommandWrapper("DB\r", DumpTimeout);
 }
 
 int Tarsic4::dumpFrame(int horizontalResolution, int verticalResolution)
 {
+    _Operation operation(*this, Tarsic4Progress::DumpFrame);
     return _formattedCommand(&Tarsic4::_voidCommandWrapper, DumpTimeout, "DF %d %d\r", horizontalResolution,
                              verticalResolution);
 }
@@ -36,13 +38,17 @@ int Tarsic4::sendBitmap(Tarsic4_image_data_t* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
+    _Operation operation(*this, Tarsic4Progress::Bitmap, sizeof pointer->pixels);
     const int result = _commandWrapper("SB\r", TransferTimeout);
     if (result != SUCCESS)
         return result;
+    const unsigned long start = _bytesRead;
     try {
         _readBitmap(pointer);
         _waitForIdle();
     } catch (const Abort& abort) {
+        // The pixels, their line end and the prompt.
+        _expectDrain((long long)sizeof pointer->pixels + 2 - (long long)(_bytesRead - start));
         return abort.code;
     }
     return SUCCESS;
@@ -54,13 +60,18 @@ int Tarsic4::sendFrame(int horizontalResolution, int verticalResolution, uint16_
     // The codes are shift counts; only their low five bits count.
     const size_t width = size_t(FrameWidth >> (horizontalResolution & 31));
     const size_t height = size_t(FrameHeight >> (verticalResolution & 31));
+    _Operation operation(*this, Tarsic4Progress::Frame, width);
     const int result = _formattedCommand(&Tarsic4::_commandWrapper, TransferTimeout, "SF %d %d\r",
                                          horizontalResolution, verticalResolution);
     if (result != SUCCESS)
         return result;
     const char* header = (_version == VERSION_100 || _version == VERSION_101) ? "DAT:" : "DAT: ";
+    const long long columnBytes = (long long)(std::strlen(header) + 2 * height + 1);
+    size_t x = 0;
+    unsigned long columnStart = _bytesRead;
     try {
-        for (size_t x = 0; x < width; ++x) {
+        for (; x < width; ++x) {
+            columnStart = _bytesRead;
             _setReadTimeout(ColumnTimeout);
             _receiveData();
             if (std::strcmp(_resBuffer, header) != 0)
@@ -74,9 +85,14 @@ int Tarsic4::sendFrame(int horizontalResolution, int verticalResolution, uint16_
             }
             if (_readWithTimeout() != '\r')
                 return ERROR_UNEXPECTED_RESPONSE;
+            _progress.done = x + 1;
+            _report(true);
         }
+        columnStart = _bytesRead;
         _waitForIdle();
     } catch (const Abort& abort) {
+        // The columns still to come and the prompt.
+        _expectDrain((long long)(width - x) * columnBytes + 1 - (long long)(_bytesRead - columnStart));
         return abort.code;
     }
     return SUCCESS;

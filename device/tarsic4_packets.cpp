@@ -58,6 +58,7 @@ int Tarsic4::getTypeFDataPacket(Tarsic4_image_data_t* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
+    _Operation operation(*this);
     const int result = _responceWrapper('F');
     if (result != SUCCESS)
         return result;

@@ -95,6 +95,8 @@ void Camera::receive(QByteArrayView bytes, bool atLineRate)
 {
     if (m_hungUp || bytes.isEmpty())
         return;
+    if (isSendingTransfer())
+        return; // busy: what the host sends meanwhile is lost
     // Any activity on the line, even noise at a wrong rate, ends a stream and wakes the camera.
     m_stream.reset();
     if (!atLineRate) {

@@ -70,6 +70,8 @@ public:
     bool demoMode() const { return m_demoMode; }
     bool isBooting() const;
     bool isStreaming() const { return m_stream != nullptr; }
+    // A frame is going out; the camera hears nothing until it is done.
+    bool isSendingTransfer() const { return m_stream && !m_stream->endsOnInput(); }
     bool hasHungUp() const { return m_hungUp; }
 
     bool messagesEnabled() const { return m_options.messages; }

@@ -41,6 +41,8 @@ public:
         return out;
     }
 
+    bool endsOnInput() const override { return false; }
+
 private:
     Picture m_picture;
     int m_hShift;

@@ -13,6 +13,9 @@ public:
     virtual QByteArray next() = 0;
     // When the next piece can be made, on the camera's clock; 0: whenever the line is free.
     virtual qint64 readyAt() const { return 0; }
+    // A packet stream ends when the host sends anything; a transfer (a frame) goes on to
+    // its end, and the camera does not hear the line until then.
+    virtual bool endsOnInput() const { return true; }
 };
 
 // Bytes the camera hands to the line, all at one rate.

@@ -1,0 +1,172 @@
+// Watching and stopping long operations: progress reports, stop requests, and discarding
+// what a stopped transfer still sends before the next command.
+#include "tarsic4.h"
+
+namespace {
+
+// Line time of `bytes` at 10 bits a byte, in milliseconds.
+uint32_t lineMs(unsigned long bytes, long baud)
+{
+    const unsigned long long ms = (unsigned long long)bytes * 10000ull / (unsigned long long)(baud > 0 ? baud : 19200);
+    return ms > 0xffffffffull ? 0xffffffffu : uint32_t(ms);
+}
+
+} // namespace
+
+Tarsic4::_Operation::_Operation(Tarsic4& camera, int operation, unsigned long total)
+    : _camera(camera)
+    , _outer(camera._depth++ == 0)
+{
+    if (!_outer)
+        return;
+    Tarsic4& t = _camera;
+    if (++t._generation == 0)
+        ++t._generation; // 0 means "no operation"
+    t._activeOperation.store(t._generation);
+    t._stopped.store(false);
+    t._commandWritten = false;
+    t._reporting = operation != NO_PROGRESS && bool(t._observer);
+    if (t._reporting) {
+        t._progress = Tarsic4Progress{Tarsic4Progress::Operation(operation), 0, total, 0, t._com.baudRate()};
+        t._operationStart = uint32_t(t._com.milliseconds());
+        t._report(true);
+    }
+}
+
+Tarsic4::_Operation::~_Operation()
+{
+    Tarsic4& t = _camera;
+    if (--t._depth != 0)
+        return;
+    t._activeOperation.store(0);
+    // A stopped command leaves its reply on the line; what it is, nobody knows.
+    if (t._stopped.load() && t._commandWritten && t._drainMode == DRAIN_NONE)
+        t._drainMode = DRAIN_QUIET;
+    if (t._reporting)
+        t._report(true);
+    t._reporting = false;
+}
+
+void Tarsic4::setProgressObserver(Tarsic4ProgressObserver observer)
+{
+    _observer = std::move(observer);
+}
+
+void Tarsic4::requestStop()
+{
+    const unsigned running = _activeOperation.load();
+    if (running != 0)
+        _stopOperation.store(running);
+}
+
+bool Tarsic4::wasStopped() const
+{
+    return _stopped.load();
+}
+
+bool Tarsic4::lineLost() const
+{
+    return _com.lineLost();
+}
+
+void Tarsic4::_checkStop()
+{
+    if (_depth > 0 && _stopOperation.load(std::memory_order_relaxed) == _generation) {
+        _stopped.store(true);
+        throw Abort{ERROR_NOT_RESPONDING};
+    }
+}
+
+void Tarsic4::_report(bool force)
+{
+    if (!_reporting || !_observer)
+        return;
+    const uint32_t now = uint32_t(_com.milliseconds());
+    if (!force && uint32_t(now - _lastReport) < REPORT_PERIOD_MS)
+        return;
+    _lastReport = now;
+    _progress.elapsedMs = uint32_t(now - _operationStart);
+    if (_progress.operation != Tarsic4Progress::Begin)
+        _progress.baud = _com.baudRate();
+    _observer(_progress);
+}
+
+void Tarsic4::_expectDrain(long long bytes)
+{
+    if (!_stopped.load())
+        return;
+    if (bytes > 0) {
+        _drainMode = DRAIN_KNOWN;
+        _drainBytes = (unsigned long)bytes;
+    } else {
+        _drainMode = DRAIN_QUIET;
+    }
+}
+
+void Tarsic4::_drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce)
+{
+    const bool known = _drainMode == DRAIN_KNOWN;
+    // The drain reports as an operation of its own, then the caller's reports resume.
+    struct Saved
+    {
+        Tarsic4& t;
+        Tarsic4Progress progress;
+        bool reporting;
+        uint32_t start;
+        ~Saved()
+        {
+            t._progress = progress;
+            t._reporting = reporting;
+            t._operationStart = start;
+        }
+    } saved{*this, _progress, _reporting, _operationStart};
+
+    const uint32_t start = uint32_t(_com.milliseconds());
+    if (known)
+        limitMs = lineMs(_drainBytes, _com.baudRate()) * 2 + 2000;
+    _progress = Tarsic4Progress{Tarsic4Progress::Drain, 0, known ? _drainBytes : 0, 0, _com.baudRate()};
+    _operationStart = start;
+    _reporting = reportAtOnce && bool(_observer);
+    _report(true);
+
+    unsigned long discarded = 0;
+    uint32_t lastByte = start;
+    for (;;) {
+        if (known && discarded >= _drainBytes)
+            break;
+        const uint32_t now = uint32_t(_com.milliseconds());
+        if (uint32_t(now - lastByte) >= quietMs || uint32_t(now - start) >= limitMs)
+            break;
+        if (_com.interrupted())
+            throw Abort{ERROR_NOT_RESPONDING};
+        try {
+            _checkStop();
+        } catch (const Abort&) {
+            if (known)
+                _drainBytes -= discarded; // the rest waits for the next command
+            throw;
+        }
+        if (_com.available()) {
+            _com.read();
+            ++_bytesRead;
+            ++discarded;
+            lastByte = now;
+            if (!_reporting && bool(_observer)) {
+                _reporting = true; // something is coming after all: say so
+                _report(true);
+            }
+            _progress.done = discarded;
+            _report(false);
+            continue;
+        }
+        if (_com.lineLost())
+            break;
+        _report(false);
+    }
+    _drainMode = DRAIN_NONE;
+    _drainBytes = 0;
+    _progress.done = discarded;
+    if (known)
+        _progress.total = discarded; // ends at its total even when the camera sent less
+    _report(true);
+}
