@@ -112,7 +112,8 @@ public:
     static int xorPixels(Tarsic4_image_data_t* destination, Tarsic4_image_data_t* source0, Tarsic4_image_data_t* source1);
     static int notPixels(Tarsic4_image_data_t* destination);
 
-    // Disk
+    // Disk. A name or text argument is sent inside double quotes: one that is null or holds a
+    // double quote or a control character (below 0x20, or 0x7f) gives -1 and nothing is sent.
     int changeAttributes(const char* fileOrDirectoryPathName, const char* attributes);
     int changeDirectory(const char* directoryPathAndName);
     int diskInformation(Tarsic4_disk_information_t* pointer);

@@ -1,6 +1,7 @@
 // The micro SD card: directories, files, attributes, formatting and volume information.
 #include "tarsic4.h"
 
+#include <cctype>
 #include <climits>
 #include <cstddef>
 #include <cstdio>
@@ -43,6 +44,23 @@ long parseDiskSpace(const char* line, void* record)
     return SUCCESS;
 }
 
+// Reads a decimal size that fits the record's 32 bits: digits only, ending the field. No
+// sign, so "-1" does not wrap around to 4294967295, and nothing is cut to its low bits.
+bool parseSize(const char* text, uint32_t* size)
+{
+    uint64_t value = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + uint64_t(*p - '0');
+        if (value > UINT32_MAX)
+            return false;
+    }
+    if (p == text || (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))))
+        return false;
+    *size = uint32_t(value);
+    return true;
+}
+
 // 0 when the listing line was decoded into `entry`, else -5.
 int parseEntry(const char* line, Tarsic4_directory_entry_t& entry)
 {
@@ -53,11 +71,30 @@ int parseEntry(const char* line, Tarsic4_directory_entry_t& entry)
         return ERROR_UNEXPECTED_RESPONSE;
     if (std::strchr(entry.attributes, 'D'))
         return SUCCESS; // directories have no size
-    unsigned long size = 0;
-    if (std::sscanf(line, " \"%*12c\" %*6c %lu ", &size) != 1)
+    int sizeField = -1;
+    std::sscanf(line, " \"%*12c\" %*6c %n", &sizeField);
+    if (sizeField < 0 || !parseSize(line + sizeField, &entry.size))
         return ERROR_UNEXPECTED_RESPONSE;
-    entry.size = uint32_t(size);
     return SUCCESS;
+}
+
+// A double quote would close the quoted field, and a control character (a carriage return
+// above all) would end the command line: the camera would read the rest as commands of their
+// own. Such text is refused rather than sent.
+bool fitsQuotedField(const char* text)
+{
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        if (*p < 0x20 || *p == 0x7f || *p == '"')
+            return false;
+    }
+    return true;
+}
+
+// Whether every argument is there and can be sent inside quotes.
+template <typename... Texts>
+bool usableTexts(Texts... texts)
+{
+    return ((texts && fitsQuotedField(texts)) && ...);
 }
 
 int hasAttribute(const Tarsic4_directory_entry_t* pointer, size_t position, char letter)
@@ -71,7 +108,7 @@ int hasAttribute(const Tarsic4_directory_entry_t* pointer, size_t position, char
 
 int Tarsic4::changeAttributes(const char* fileOrDirectoryPathName, const char* attributes)
 {
-    if (!fileOrDirectoryPathName || !attributes)
+    if (!usableTexts(fileOrDirectoryPathName, attributes))
         return ERROR_INVALID_CALL;
     return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "CA \"%s\" \"%s\"\r",
                              fileOrDirectoryPathName, attributes);
@@ -79,7 +116,7 @@ int Tarsic4::changeAttributes(const char* fileOrDirectoryPathName, const char* a
 
 int Tarsic4::changeDirectory(const char* directoryPathAndName)
 {
-    if (!directoryPathAndName)
+    if (!usableTexts(directoryPathAndName))
         return ERROR_INVALID_CALL;
     return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "CD \"%s\"\r", directoryPathAndName);
 }
@@ -133,14 +170,14 @@ int Tarsic4::listDirectory(Tarsic4_directory_entry_t* pointer, size_t size, unsi
 
 int Tarsic4::makeDirectory(const char* directoryPathAndName)
 {
-    if (!directoryPathAndName)
+    if (!usableTexts(directoryPathAndName))
         return ERROR_INVALID_CALL;
     return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "MK \"%s\"\r", directoryPathAndName);
 }
 
 int Tarsic4::moveEntry(const char* oldEntryPathAndName, const char* newEntryPathAndName)
 {
-    if (!oldEntryPathAndName || !newEntryPathAndName)
+    if (!usableTexts(oldEntryPathAndName, newEntryPathAndName))
         return ERROR_INVALID_CALL;
     return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "MV \"%s\" \"%s\"\r", oldEntryPathAndName,
                              newEntryPathAndName);
@@ -148,7 +185,7 @@ int Tarsic4::moveEntry(const char* oldEntryPathAndName, const char* newEntryPath
 
 int Tarsic4::printLine(const char* filePathAndName, const char* textToAppend)
 {
-    if (!filePathAndName || !textToAppend)
+    if (!usableTexts(filePathAndName, textToAppend))
         return ERROR_INVALID_CALL;
     return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "PL \"%s\" \"%s\"\r", filePathAndName,
                              textToAppend);
@@ -156,7 +193,7 @@ int Tarsic4::printLine(const char* filePathAndName, const char* textToAppend)
 
 int Tarsic4::filePrint(const char* filePathAndName, uint8_t* buffer, size_t size, unsigned long offset)
 {
-    if (!filePathAndName)
+    if (!usableTexts(filePathAndName))
         return ERROR_INVALID_CALL;
     _Operation operation(*this, Tarsic4Progress::FileRead);
     const int result = _formattedCommand(&Tarsic4::_commandWrapper, DiskTimeout, "PR \"%s\"\r", filePathAndName);
@@ -188,7 +225,7 @@ int Tarsic4::filePrint(const char* filePathAndName, uint8_t* buffer, size_t size
 
 int Tarsic4::removeEntry(const char* fileOrDirectoryPathAndName)
 {
-    if (!fileOrDirectoryPathAndName)
+    if (!usableTexts(fileOrDirectoryPathAndName))
         return ERROR_INVALID_CALL;
     return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "RM \"%s\"\r", fileOrDirectoryPathAndName);
 }

@@ -30,9 +30,15 @@ Scene boxScene()
 } // namespace
 
 namespace sim {
+QString describe(const Rgb& c)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(c.r).arg(c.g).arg(c.b);
+}
+
+// For QCOMPARE, which frees the text.
 char* toString(const Rgb& c)
 {
-    return QTest::toString(QStringLiteral("(%1, %2, %3)").arg(c.r).arg(c.g).arg(c.b));
+    return QTest::toString(describe(c));
 }
 } // namespace sim
 
@@ -172,7 +178,7 @@ void TestSimScene::standardSceneMoves()
     // What the sensor sees follows: the red ball's centre is red.
     const Picture picture = bench.camera.capture();
     const Rgb centre = picture.sensorPixel(int(later.x), int(later.y));
-    QVERIFY2(centre.r > 150 && centre.g < 80 && centre.b < 80, toString(centre));
+    QVERIFY2(centre.r > 150 && centre.g < 80 && centre.b < 80, qPrintable(describe(centre)));
 
     bench.camera.holdScene(12345);
     const Scene::Placed held = redAt();

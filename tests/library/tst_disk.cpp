@@ -79,14 +79,16 @@ private Q_SLOTS:
     void commandTexts();
     void cardErrors_data();
     void cardErrors();
-    void nullPointersSendNothing_data();
-    void nullPointersSendNothing();
+    void refusedArgumentsSendNothing_data();
+    void refusedArgumentsSendNothing();
     void overlongCommands_data();
     void overlongCommands();
     void listingWindows_data();
     void listingWindows();
     void badListingLines_data();
     void badListingLines();
+    void entrySizes_data();
+    void entrySizes();
     void fileReading_data();
     void fileReading();
     void badFileReplies_data();
@@ -181,28 +183,58 @@ void DiskTest::cardErrors()
     QCOMPARE(camera.peer.commands().size(), 1);
 }
 
-void DiskTest::nullPointersSendNothing_data()
+void DiskTest::refusedArgumentsSendNothing_data()
 {
     QTest::addColumn<Call>("call");
     Tarsic4& t = Tarsic;
-    QTest::newRow("changeAttributes path") << Call([&t] { return t.changeAttributes(nullptr, "+R"); });
-    QTest::newRow("changeAttributes attributes") << Call([&t] { return t.changeAttributes("A", nullptr); });
-    QTest::newRow("changeDirectory") << Call([&t] { return t.changeDirectory(nullptr); });
     QTest::newRow("diskInformation") << Call([&t] { return t.diskInformation(nullptr); });
     QTest::newRow("diskSpace") << Call([&t] { return t.diskSpace(nullptr); });
-    QTest::newRow("makeDirectory") << Call([&t] { return t.makeDirectory(nullptr); });
-    QTest::newRow("moveEntry old") << Call([&t] { return t.moveEntry(nullptr, "B"); });
-    QTest::newRow("moveEntry new") << Call([&t] { return t.moveEntry("A", nullptr); });
-    QTest::newRow("printLine path") << Call([&t] { return t.printLine(nullptr, "text"); });
-    QTest::newRow("printLine text") << Call([&t] { return t.printLine("A", nullptr); });
-    QTest::newRow("filePrint path") << Call([&t] {
-        uint8_t bytes[4];
-        return t.filePrint(nullptr, bytes, sizeof bytes, 0);
-    });
-    QTest::newRow("removeEntry") << Call([&t] { return t.removeEntry(nullptr); });
+
+    // Each text argument of each operation, with the other arguments harmless.
+    using TextCall = std::function<long(const char* a, const char* b)>;
+    const struct
+    {
+        const char* name;
+        int texts;
+        TextCall call;
+    } operations[] = {
+        {"changeAttributes", 2, [&t](const char* a, const char* b) { return t.changeAttributes(a, b); }},
+        {"changeDirectory", 1, [&t](const char* a, const char*) { return t.changeDirectory(a); }},
+        {"makeDirectory", 1, [&t](const char* a, const char*) { return t.makeDirectory(a); }},
+        {"moveEntry", 2, [&t](const char* a, const char* b) { return t.moveEntry(a, b); }},
+        {"printLine", 2, [&t](const char* a, const char* b) { return t.printLine(a, b); }},
+        {"filePrint", 1, [&t](const char* a, const char*) {
+             uint8_t bytes[4];
+             return t.filePrint(a, bytes, sizeof bytes, 0);
+         }},
+        {"removeEntry", 1, [&t](const char* a, const char*) { return t.removeEntry(a); }},
+    };
+    // Text that would end the quoted field or the command line, so that the camera would
+    // read a command of its own in it.
+    const QList<QPair<const char*, QByteArray>> badTexts = {
+        {"null", QByteArray()},
+        {"pasted lines", QByteArray("hello\rRM README.TXT\r")},
+        {"quote", QByteArray("hi\" \"README.TXT")},
+        {"line feed", QByteArray("a\nb")},
+        {"tab", QByteArray("a\tb")},
+        {"escape", QByteArray("a\x1b")},
+        {"delete", QByteArray("a\x7f")},
+    };
+    for (const auto& operation : operations) {
+        for (int position = 0; position < operation.texts; ++position) {
+            for (const auto& [what, text] : badTexts) {
+                const TextCall call = operation.call;
+                QTest::addRow("%s argument %d, %s", operation.name, position + 1, what)
+                    << Call([call, position, text] {
+                           const char* bad = text.isNull() ? nullptr : text.constData();
+                           return position == 0 ? call(bad, "B") : call("A", bad);
+                       });
+            }
+        }
+    }
 }
 
-void DiskTest::nullPointersSendNothing()
+void DiskTest::refusedArgumentsSendNothing()
 {
     QFETCH(Call, call);
     ScriptedCameraFixture camera;
@@ -335,6 +367,40 @@ void DiskTest::badListingLines()
     QCOMPARE(Tarsic.listDirectory(entries, 2, (unsigned long)offset), result);
     // The rest of a broken listing is left behind; the next command still gets through.
     QCOMPARE(Tarsic.unmountDisk(), 0);
+}
+
+void DiskTest::entrySizes_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<qint64>("size"); // -5 when the line is malformed
+    QTest::newRow("largest") << QByteArray("4294967295") << qint64(4294967295);
+    QTest::newRow("zero") << QByteArray("0") << qint64(0);
+    QTest::newRow("leading zeros") << QByteArray("000000000042") << qint64(42);
+    QTest::newRow("trailing space") << QByteArray("42  ") << qint64(42);
+    QTest::newRow("2^32") << QByteArray("4294967296") << qint64(-5);
+    QTest::newRow("2^32 + 100") << QByteArray("4294967396") << qint64(-5);
+    QTest::newRow("twenty digits") << QByteArray("18446744073709551716") << qint64(-5);
+    QTest::newRow("minus one") << QByteArray("-1") << qint64(-5);
+    QTest::newRow("plus sign") << QByteArray("+5") << qint64(-5);
+    QTest::newRow("not a number") << QByteArray("big") << qint64(-5);
+    QTest::newRow("letters after the digits") << QByteArray("12k") << qint64(-5);
+}
+
+void DiskTest::entrySizes()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(qint64, size);
+    ScriptedCameraFixture camera;
+    QCOMPARE(camera.connect(), 0);
+    camera.peer.reply("LS", "ACK\r\"FILE0001.BIN\" ----A- " + field + "\r" + entryLine(1) + ":");
+    Tarsic4_directory_entry_t entries[2];
+    const int result = Tarsic.listDirectory(entries, 2, 0);
+    if (size < 0) {
+        QCOMPARE(result, int(size));
+    } else {
+        QCOMPARE(result, 2);
+        QCOMPARE(qint64(entries[0].size), size);
+    }
 }
 
 void DiskTest::fileReading_data()
