@@ -11,11 +11,17 @@
 namespace {
 
 // What the user typed, as the camera takes it: its commands put each argument in double
-// quotes, so a quote in the text would end the argument early.
+// quotes on one line, so a quote would end the argument early and a control character (a
+// pasted line break above all) the command. The fields are single lines; such characters
+// become underscores.
 QByteArray cameraText(const QString& text)
 {
     QString quoted = text;
-    return quoted.replace(QLatin1Char('"'), QLatin1Char('_')).toLatin1();
+    for (QChar& c : quoted) {
+        if (c == QLatin1Char('"') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('_');
+    }
+    return quoted.toLatin1();
 }
 
 } // namespace

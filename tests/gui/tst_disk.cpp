@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void attributes();
     void newFileAndFolder_data();
     void newFileAndFolder();
+    void pastedLinesStayOneLine_data();
+    void pastedLinesStayOneLine();
     void busyRefusalRestoresControls();
     void diskInformationAndSpace();
     void formatAndUnmount_data();
@@ -466,6 +469,44 @@ void DiskTest::newFileAndFolder()
     // What the user typed stays.
     QCOMPARE(ui()->newTextToAppendEdit->text(), QStringLiteral("say \"hello\""));
     QCOMPARE(ui()->newFolderNameEdit->text(), name);
+}
+
+void DiskTest::pastedLinesStayOneLine_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QByteArray>("notes"); // what NOTES.TXT holds afterwards
+    const QString pasted = QStringLiteral("hello\rRM README.TXT\r");
+    QTest::newRow("text of a new file") << "PLPushButton" << "newTextToAppendEdit" << pasted
+                                        << QByteArray("hello_RM README.TXT_\r\n");
+    QTest::newRow("name of a new file") << "PLPushButton" << "newFileNameEdit" << "N.TXT\"\tRM \"README.TXT"
+                                        << QByteArray();
+    QTest::newRow("name of a new folder") << "MKPushButton" << "newFolderNameEdit" << "D\nRM README.TXT"
+                                          << QByteArray();
+    QTest::newRow("new name of an entry") << "MVPushButton" << "entryNameEdit" << pasted << QByteArray();
+}
+
+void DiskTest::pastedLinesStayOneLine()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, edit);
+    QFETCH(QString, pasted);
+    QFETCH(QByteArray, notes);
+    connectAndList();
+    select("VERSION.TXT");
+    ui()->newFileNameEdit->setText(QStringLiteral("NOTES.TXT"));
+    ui()->newTextToAppendEdit->setText(QStringLiteral("hello"));
+    window->findChild<QLineEdit*>(edit)->setText(pasted);
+    window->findChild<QPushButton*>(button)->click();
+    // The camera hears one command: what was pasted is one argument, never a command of its own.
+    QVERIFY2(cardNames().contains("README.TXT _____A"), qPrintable(answers->describe()));
+    const QByteArray data = simulator->withCamera([](sim::Camera& c) {
+        QByteArray bytes;
+        c.card().read("NOTES.TXT", &bytes);
+        return bytes;
+    });
+    QCOMPARE(data, notes);
 }
 
 void DiskTest::busyRefusalRestoresControls()
