@@ -222,12 +222,13 @@ void DiskTest::refusedArgumentsSendNothing_data()
     };
     for (const auto& operation : operations) {
         for (int position = 0; position < operation.texts; ++position) {
-            for (const auto& [what, text] : badTexts) {
+            for (const auto& bad : badTexts) {
                 const TextCall call = operation.call;
-                QTest::addRow("%s argument %d, %s", operation.name, position + 1, what)
+                const QByteArray text = bad.second;
+                QTest::addRow("%s argument %d, %s", operation.name, position + 1, bad.first)
                     << Call([call, position, text] {
-                           const char* bad = text.isNull() ? nullptr : text.constData();
-                           return position == 0 ? call(bad, "B") : call("A", bad);
+                           const char* argument = text.isNull() ? nullptr : text.constData();
+                           return position == 0 ? call(argument, "B") : call("A", argument);
                        });
             }
         }
