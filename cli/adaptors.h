@@ -7,19 +7,18 @@
 
 #include <cstddef>
 
-// Entries `ls` asks for at a time: the listing is paged through this window.
-constexpr int ListingWindow = 16;
-// Bytes `cat` keeps of one reading of a file, and the most `call filePrint` takes; a larger
-// file is read again for each further window.
+// The most bytes `call filePrint` keeps of a file.
 constexpr int FileWindow = 64 * 1024 * 1024;
 
 // Disk
 Binding listDirectoryCall();
 Binding filePrintCall();
-// `ls`, and `ls PATH`: every entry, window after window.
+// `ls`, and `ls PATH`: every entry, from one listing.
 Binding listAll(bool inPath);
-// `cat FILE`: the file's bytes to standard output.
+// `cat FILE`: the file's bytes to standard output, from one reading.
 Binding printFile();
+// `attrib PATH ATTRIBUTES`, the attributes checked before anything is sent.
+Binding changeAttributesVerb();
 
 // Image transfer
 Binding sendFrameCall();

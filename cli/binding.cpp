@@ -68,6 +68,11 @@ Parameter flagOption(const char* name)
     return {name, ArgumentKind::Flag, 0, 1, true, 0, {}};
 }
 
+Parameter attributesParameter(const char* name)
+{
+    return {name, ArgumentKind::Attributes, 0, 0, false, 0, {}};
+}
+
 QString kindName(ArgumentKind kind)
 {
     switch (kind) {
@@ -77,6 +82,7 @@ QString kindName(ArgumentKind kind)
     case ArgumentKind::ImageFile: return QStringLiteral("image");
     case ArgumentKind::Choice: return QStringLiteral("choice");
     case ArgumentKind::Flag: return QStringLiteral("flag");
+    case ArgumentKind::Attributes: return QStringLiteral("RHSVDA");
     }
     return {};
 }
@@ -120,14 +126,65 @@ bool parseNumber(const QString& word, qint64* number)
     *number = negative ? -magnitude : magnitude;
     return true;
 }
+
+// The camera takes names and texts in double quotes on one command line: a quote would end
+// the argument and a control character the command, and what follows would be read as
+// commands of their own. The character that makes `text` unusable, described; empty when none.
+QString unsendableCharacter(const QByteArray& text)
+{
+    for (const char c : text) {
+        const uchar byte = uchar(c);
+        if (byte == '"')
+            return QStringLiteral("a double quote");
+        if (byte == '\r')
+            return QStringLiteral("a carriage return");
+        if (byte == '\n')
+            return QStringLiteral("a line feed");
+        if (byte == '\t')
+            return QStringLiteral("a tab");
+        if (byte < 0x20 || byte == 0x7f)
+            return QStringLiteral("the control character 0x%1").arg(uint(byte), 2, 16, QLatin1Char('0'));
+    }
+    return {};
+}
+
+// Six places, each its own letter or "_".
+bool isAttributeString(const QString& word)
+{
+    static const QString letters = QStringLiteral("RHSVDA");
+    if (word.size() != letters.size())
+        return false;
+    for (int i = 0; i < letters.size(); ++i) {
+        if (word[i] != letters[i] && word[i] != QLatin1Char('_'))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool parseArgument(const Parameter& parameter, const QString& word, Argument* argument, QString* problem)
 {
     const QString name = QString::fromLatin1(parameter.name);
     switch (parameter.kind) {
-    case ArgumentKind::String:
+    case ArgumentKind::String: {
         argument->text = word.toLocal8Bit();
+        const QString bad = unsendableCharacter(argument->text);
+        if (!bad.isEmpty()) {
+            *problem = QStringLiteral("%1 holds %2, which cannot be sent: the camera takes names and texts in "
+                                      "double quotes, on one line")
+                           .arg(name, bad);
+            return false;
+        }
+        return true;
+    }
+    case ArgumentKind::Attributes:
+        if (!isAttributeString(word)) {
+            *problem = QStringLiteral("%1 must be six letters in the order RHSVDA, each its own letter or _ for "
+                                      "off (e.g. R____A), not '%2'")
+                           .arg(name, word);
+            return false;
+        }
+        argument->text = word.toLatin1();
         return true;
     case ArgumentKind::ImageFile:
         *problem = imageFileProblem(word);

@@ -26,6 +26,8 @@ enum class ArgumentKind {
     Choice,
     // An option without a value: 1 when given, else 0.
     Flag,
+    // Six attribute letters in the order R H S V D A, "_" for each one that is off.
+    Attributes,
 };
 
 struct Choice
@@ -90,6 +92,7 @@ Parameter choiceParameter(const char* name, QList<Choice> choices);
 Parameter numberOption(const char* name, qint64 minimum, qint64 maximum, qint64 fallback);
 Parameter choiceOption(const char* name, QList<Choice> choices, qint64 fallback);
 Parameter flagOption(const char* name);
+Parameter attributesParameter(const char* name);
 
 // Parses one word of the command line for a parameter; the problem when it does not fit.
 bool parseArgument(const Parameter& parameter, const QString& word, Argument* argument, QString* problem);

@@ -49,8 +49,8 @@ const Parameter* findOption(const QList<const Operation*>& candidates, const QSt
 }
 
 // Splits the words after the command into positional arguments and the values of options.
-// Only commands that have options look for them, so that any other argument may start with
-// "--"; for those, "--" ends the options.
+// The first "--" ends the options, for every command. Only commands that have options look
+// for them, so that any other argument may start with "--".
 bool sortWords(const QStringList& words, const QList<const Operation*>& candidates, QStringList* given,
                QHash<QString, QString>* options, QString* problem)
 {
@@ -59,14 +59,16 @@ bool sortWords(const QStringList& words, const QList<const Operation*>& candidat
         return std::any_of(operation->binding.parameters.cbegin(), operation->binding.parameters.cend(),
                            [](const Parameter& parameter) { return parameter.option; });
     });
+    bool ended = false;
     for (int i = 0; i < words.size(); ++i) {
         const QString& word = words[i];
-        if (!looking || !word.startsWith(QLatin1String("--"))) {
-            given->append(word);
+        if (!ended && word == QLatin1String("--")) {
+            ended = true;
+            looking = false;
             continue;
         }
-        if (word == QLatin1String("--")) {
-            looking = false;
+        if (!looking || !word.startsWith(QLatin1String("--"))) {
+            given->append(word);
             continue;
         }
         const qsizetype equals = word.indexOf(u'=');

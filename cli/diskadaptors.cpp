@@ -2,7 +2,10 @@
 #include "adaptors.h"
 #include "recordtext.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -25,6 +28,32 @@ int printEntries(size_t size, unsigned long offset, const Print& print)
         print(jsonLine(fieldsOf(entries[i])));
     return count;
 }
+
+// Address space for a whole file: the library reports at most INT_MAX bytes. Pages are
+// taken from the system only as the file's bytes arrive.
+class FileBuffer
+{
+public:
+    FileBuffer()
+    {
+        void* p = mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        m_data = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    }
+    ~FileBuffer()
+    {
+        if (m_data)
+            munmap(m_data, Size);
+    }
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
+
+    uint8_t* data() const { return m_data; }
+    size_t size() const { return Size; }
+
+private:
+    static constexpr size_t Size = size_t(INT_MAX);
+    uint8_t* m_data = nullptr;
+};
 
 // Reads the file, prints the window of it that `buffer` keeps; the file's size, or the failure.
 int printFileWindow(const char* path, QByteArray& buffer, unsigned long offset, const Print& print)
@@ -77,11 +106,10 @@ Binding listAll(bool inPath)
             if (changed < 0)
                 return outcomeOf(changed);
         }
-        for (unsigned long offset = 0;; offset += ListingWindow) {
-            const int count = printEntries(ListingWindow, offset, print);
-            if (count < 0 || offset + ListingWindow >= (unsigned long)count)
-                return outcomeOf(count);
-        }
+        // One listing holds the whole directory: asking again for each part would cost a
+        // listing of every entry each time, and a card that changed meanwhile would repeat or
+        // skip entries.
+        return outcomeOf(printEntries(size_t(MostEntries), 0, print));
     };
     return binding;
 }
@@ -91,12 +119,22 @@ Binding printFile()
     Binding binding;
     binding.parameters = {stringParameter("file")};
     binding.invoke = [](const Arguments& arguments, const Print& print) {
-        QByteArray buffer(FileWindow, Qt::Uninitialized);
-        for (unsigned long offset = 0;; offset += FileWindow) {
-            const int fileSize = printFileWindow(arguments[0].text.constData(), buffer, offset, print);
-            if (fileSize < 0 || offset + FileWindow >= (unsigned long)fileSize)
-                return outcomeOf(fileSize);
-        }
+        // Room for the largest file the camera can report, committed only as it fills.
+        FileBuffer buffer;
+        if (!buffer.data())
+            return Outcome{0, QStringLiteral("cannot set aside memory to read %1 into")
+                                  .arg(QString::fromLocal8Bit(arguments[0].text))};
+        const int fileSize = Tarsic.filePrint(arguments[0].text.constData(), buffer.data(), buffer.size(), 0);
+        if (fileSize > 0)
+            print(QByteArray::fromRawData(reinterpret_cast<const char*>(buffer.data()), fileSize));
+        return outcomeOf(fileSize);
     };
+    return binding;
+}
+
+Binding changeAttributesVerb()
+{
+    Binding binding = call(&Tarsic4::changeAttributes, printNothing, "path", "attributes");
+    binding.parameters[1] = attributesParameter("attributes");
     return binding;
 }

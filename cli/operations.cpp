@@ -46,7 +46,7 @@ const QList<Operation>& operations()
         verb("mkdir", call(&Tarsic4::makeDirectory, printNothing, "path"), "make a directory"),
         verb("rm", call(&Tarsic4::removeEntry, printNothing, "path"), "remove a file or an empty directory"),
         verb("mv", call(&Tarsic4::moveEntry, printNothing, "old", "new"), "rename or move a file or directory"),
-        verb("attrib", call(&Tarsic4::changeAttributes, printNothing, "path", "attributes"),
+        verb("attrib", changeAttributesVerb(),
              "set attributes as six letters RHSVDA, _ for off (e.g. R____A)"),
         verb("append", call(&Tarsic4::printLine, printNothing, "file", "text"), "append a line of text to a file"),
         verb("df", record(&Tarsic4::diskSpace), "the card's free and used sectors"),

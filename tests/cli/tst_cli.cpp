@@ -315,16 +315,19 @@ void CliTest::scriptedRuns_data()
     QTest::newRow("long result") << Replies{{"GD", "ACK\r3000000000\r:"}} << QStringList{"call", "getButtonDuration"}
                                  << 0 << QByteArray("3000000000\n") << none << QByteArray("GD") << 1;
 
-    // Listings: every window of the directory, and the window asked for.
-    const int many = 2 * ListingWindow + 5;
-    QTest::newRow("ls over three windows") << Replies{{"LS", listing(many)}} << QStringList{"ls"} << 0
-                                           << entriesJson(0, many) << none << QByteArray("LS") << 3;
-    QTest::newRow("ls of exactly one window") << Replies{{"LS", listing(ListingWindow)}} << QStringList{"ls"} << 0
-                                              << entriesJson(0, ListingWindow) << none << QByteArray("LS") << 1;
+    // Listings: the whole directory from one listing, and the window asked for.
+    QTest::newRow("ls of a large directory") << Replies{{"LS", listing(511)}} << QStringList{"ls"} << 0
+                                             << entriesJson(0, 511) << none << QByteArray("LS") << 1;
     QTest::newRow("ls of an empty directory") << Replies{{"LS", listing(0)}} << QStringList{"ls"} << 0 << none
                                               << none << QByteArray("LS") << 1;
     QTest::newRow("ls PATH") << Replies{{"CD", ack}, {"LS", listing(4)}} << QStringList{"ls", "/LOGS"} << 0
                              << entriesJson(0, 4) << none << QByteArray("CD \"/LOGS\"") << 1;
+    QTest::newRow("ls -- PATH") << Replies{{"CD", ack}, {"LS", listing(4)}} << QStringList{"ls", "--", "/LOGS"}
+                                << 0 << entriesJson(0, 4) << none << QByteArray("CD \"/LOGS\"") << 1;
+    QTest::newRow("rm -- of a name like an option") << Replies{{"RM", ack}} << QStringList{"rm", "--", "--"} << 0
+                                                    << none << none << QByteArray("RM \"--\"") << 1;
+    QTest::newRow("attrib") << Replies{{"CA", ack}} << QStringList{"attrib", "A.TXT", "R____A"} << 0 << none << none
+                            << QByteArray("CA \"A.TXT\" \"R____A\"") << 1;
     QTest::newRow("call listDirectory") << Replies{{"LS", listing(6)}} << QStringList{"call", "listDirectory", "2", "3"}
                                         << 0 << entriesJson(3, 5) + "6\n" << none << QByteArray("LS") << 1;
     QTest::newRow("call listDirectory past the end") << Replies{{"LS", listing(6)}}
@@ -605,6 +608,34 @@ void CliTest::withoutCamera_data()
         << "tarsic4: frame: " + imageFileProblem("--width").toUtf8()
                + "\nUsage: tarsic4 [--port PATH] frame [--width 640|320|160|80] [--height 480|240|120|60] "
                  "<file:image>\n";
+    // Names and texts that would end their quoted argument or the command line are never sent.
+    const QByteArray cannotBeSent = "which cannot be sent: the camera takes names and texts in double quotes, "
+                                    "on one line\n";
+    const QByteArray appendUsage = "Usage: tarsic4 [--port PATH] append <file:string> <text:string>\n";
+    QTest::newRow("pasted lines as text")
+        << port + QStringList{"append", "NOTES.TXT", "hello\rRM README.TXT\r"} << 64 << none
+        << "tarsic4: append: text holds a carriage return, " + cannotBeSent + appendUsage;
+    QTest::newRow("quotes in text") << port + QStringList{"append", "X.TXT", "hi\"\rRM \"README.TXT"} << 64 << none
+                                    << "tarsic4: append: text holds a double quote, " + cannotBeSent + appendUsage;
+    QTest::newRow("quotes in a name") << port + QStringList{"mkdir", "Q\" \"R"} << 64 << none
+                                      << "tarsic4: mkdir: path holds a double quote, " + cannotBeSent
+                                             + "Usage: tarsic4 [--port PATH] mkdir <path:string>\n";
+    QTest::newRow("line feed in a new name")
+        << port + QStringList{"mv", "A.TXT", "B.TXT\nRM C.TXT"} << 64 << none
+        << "tarsic4: mv: new holds a line feed, " + cannotBeSent
+               + "Usage: tarsic4 [--port PATH] mv <old:string> <new:string>\n";
+    QTest::newRow("escape in a library call's path")
+        << port + QStringList{"call", "changeDirectory", "A\x1b"} << 64 << none
+        << "tarsic4: changeDirectory: directoryPathAndName holds the control character 0x1b, " + cannotBeSent
+               + "Usage: tarsic4 [--port PATH] call changeDirectory <directoryPathAndName:string>\n";
+    const QByteArray attribUsage = "Usage: tarsic4 [--port PATH] attrib <path:string> <attributes:RHSVDA>\n";
+    for (const char* attributes : {"bad", "rhsvda", "A____R", "R____", "R____A_", "R-S--A"}) {
+        QTest::addRow("attributes %s", attributes)
+            << port + QStringList{"attrib", "A.TXT", attributes} << 64 << none
+            << "tarsic4: attrib: attributes must be six letters in the order RHSVDA, each its own letter or _ for "
+               "off (e.g. R____A), not '"
+                + QByteArray(attributes) + "'\n" + attribUsage;
+    }
     QTest::newRow("a window larger than a frame")
         << port + QStringList{"call", "sendFrame", "0", "0", "641", "0", "1", "0"} << 64 << none
         << QByteArray("tarsic4: sendFrame: horizonalSize must be between 0 and 640, not 641\n"
@@ -667,6 +698,17 @@ void CliTest::argumentParsing_data()
     QTest::newRow("two signs") << anInt << "--5" << false << qint64(0) << none;
     QTest::newRow("blank") << anInt << " 5" << false << qint64(0) << none;
     QTest::newRow("string") << aString << "A folder/NAME.TXT" << true << qint64(0) << QByteArray("A folder/NAME.TXT");
+    QTest::newRow("string, Latin-1 letters") << aString << "CAF\u00C9" << true << qint64(0)
+                                             << QString("CAF\u00C9").toLocal8Bit();
+    for (const char* text : {"a\tb", "a\x7f", "\x01", "end\r", "\"quoted\""})
+        QTest::addRow("string %s", QByteArray(text).toPercentEncoding().constData())
+            << aString << text << false << qint64(0) << none;
+    const Parameter attributes = attributesParameter("attributes");
+    for (const char* word : {"RHSVDA", "______", "R____A", "_H__D_"})
+        QTest::addRow("attributes %s", word) << attributes << word << true << qint64(0) << QByteArray(word);
+    for (const char* word : {"", "R", "rhsvda", "ARHSVD", "R____A_", "R-S--A", "R____\r"})
+        QTest::addRow("attributes '%s'", QByteArray(word).toPercentEncoding().constData())
+            << attributes << word << false << qint64(0) << none;
 }
 
 void CliTest::argumentParsing()
