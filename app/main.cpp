@@ -80,6 +80,9 @@ int main(int argc, char** argv)
     }
 
     QApplication a(argc, argv);
+    // Where the window's remembered choices are kept.
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarsic4"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarsic4GUI"));
     // The simulated camera outlives the window, which closes its port on destruction.
     std::unique_ptr<sim::PtySimulator> simulator;
     QList<MainWindow::ExtraPort> extraPorts;

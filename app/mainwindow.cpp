@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "imageviewzoom.h"
 #include "ui_mainwindow.h"
+#include "windowpreferences.h"
 #include "wrappers.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,7 @@ MainWindow::MainWindow(QWidget* parent)
     };
     ui->setupUi(this);
     ui->tabWidget->setCurrentIndex(0);
+    preferences = std::make_unique<WindowPreferences>(ui);
 
     connect(&statusFutureWatcher, &QFutureWatcher<int>::finished, this, &MainWindow::statusUpdate);
     statusRoundTimer.setSingleShot(true);
@@ -90,6 +92,7 @@ MainWindow::MainWindow(QWidget* parent)
     setUpStatisticsPlot();
 
     disableGraphicalUserInterace();
+    preferences->restoreWindow(this);
 }
 
 MainWindow::~MainWindow()
@@ -122,6 +125,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        preferences->keepControls();
+        preferences->keepWindow(this);
+    }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCPBars;
@@ -28,6 +29,7 @@ class ImageViewZoom;
 class QLabel;
 class QTreeWidgetItem;
 class Ui_MainWindow;
+class WindowPreferences;
 
 // The image scene of the Viewing tab.
 class MyQGraphicsScene : public QGraphicsScene
@@ -410,6 +412,7 @@ private:
 private:
     QList<ExtraPort> extraPorts;
     std::function<QStringList()> portEnumerator;
+    std::unique_ptr<WindowPreferences> preferences;
     // The user asked to close while a call was running: close once it has unwound.
     bool closeRequested = false;
 };

@@ -4,6 +4,7 @@
 
 #include "globals.h"
 #include "ui_mainwindow.h"
+#include "windowpreferences.h"
 #include "wrappers.h"
 
 #include <QInputDialog>
@@ -209,8 +210,11 @@ void MainWindow::setAxisBackground(QPalette::ColorGroup group)
 
 void MainWindow::resetGraphicalUserInterace()
 {
+    // The window's own choices outlive the reset; the camera's settings do not.
+    preferences->keepControls();
     resetViewingTab();
     resetTrackingTab();
     resetOptionsTab();
     resetDiskTab();
+    preferences->restoreControls();
 }

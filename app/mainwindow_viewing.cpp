@@ -4,10 +4,12 @@
 #include "colourbounds.h"
 #include "imageviewzoom.h"
 #include "ui_mainwindow.h"
+#include "windowpreferences.h"
 #include "wrappers.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QImage>
@@ -169,10 +171,21 @@ void MainWindow::dumpBitmap()
 
 QString MainWindow::askImageFile(bool forSaving, const QString& caption)
 {
-    const QString start = QDir::cleanPath(QDir::homePath() + QDir::separator() + QStringLiteral("untitled.bmp"));
+    // Opening and saving each start where they last went.
+    AppSettings& settings = preferences->settings();
+    const QString folder = forSaving ? settings.saveFolder() : settings.openFolder();
+    const QString start = QDir::cleanPath(folder + QDir::separator() + QStringLiteral("untitled.bmp"));
     const QString filter = tr("Image Format (*.bmp *.jpg *.jpeg *.png *.ppm *.tiff *.xbm *.xpm)");
-    return forSaving ? QFileDialog::getSaveFileName(this, caption, start, filter)
-                     : QFileDialog::getOpenFileName(this, caption, start, filter);
+    const QString fileName = forSaving ? QFileDialog::getSaveFileName(this, caption, start, filter)
+                                       : QFileDialog::getOpenFileName(this, caption, start, filter);
+    if (!fileName.isEmpty()) {
+        const QString chosenFolder = QFileInfo(fileName).absolutePath();
+        if (forSaving)
+            settings.setSaveFolder(chosenFolder);
+        else
+            settings.setOpenFolder(chosenFolder);
+    }
+    return fileName;
 }
 
 void MainWindow::open()

@@ -24,6 +24,8 @@ add_library(tarsic4window STATIC
     mainwindow_help.cpp
     wrappers.h wrappers.cpp
     redrawthrottle.h redrawthrottle.cpp
+    appsettings.h appsettings.cpp
+    windowpreferences.h windowpreferences.cpp
 )
 target_include_directories(tarsic4window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tarsic4window PUBLIC tarsic4colour tarsic4form tarsic4device Qt6::Widgets Qt6::Concurrent Qt6::SerialPort)

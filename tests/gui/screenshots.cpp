@@ -1,5 +1,6 @@
 // tarsic4-screenshots OUTDIR [FIRMWARE]: connects the window to the simulated camera, uses
 // each tab a little and saves a PNG of it, for looking at the window as a user sees it.
+#include "appsettings.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "simpty.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,6 +25,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
+    // The pictures show the window as it first opens, whatever the user's own settings say.
+    QTemporaryDir settingsFolder;
+    AppSettings::useFile(settingsFolder.filePath(QStringLiteral("settings.ini")));
     sim::PtySimulator::Options options;
     options.camera.firmware = argc > 2 ? QByteArray(argv[2]).toInt() : 102;
     options.paced = false;

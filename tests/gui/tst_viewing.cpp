@@ -277,11 +277,11 @@ void ViewingTest::opacities()
     // A new transfer keeps the chosen opacities.
     sendFrame(3, 3);
     QCOMPARE(window->SFPixmap->opacity(), 0.0);
-    // A reset restores them.
+    // They are the user's choice, not the camera's: a reset keeps them.
     answers->chooseItem(0);
     ui()->actionBegin->trigger();
-    QCOMPARE(window->SFPixmap->opacity(), 1.0);
-    QCOMPARE(window->SBPixmap->opacity(), 0.5);
+    QCOMPARE(window->SFPixmap->opacity(), 0.0);
+    QCOMPARE(window->SBPixmap->opacity(), 0.75);
 }
 
 void ViewingTest::saveAndOpen()
@@ -302,11 +302,13 @@ void ViewingTest::saveAndOpen()
     answers->chooseFile(bitmapPath);
     ui()->actionSave_Bitmap->trigger();
     QCOMPARE(answers->describe(), QStringLiteral("Save Frame: %1\nSave Bitmap: %1").arg(imageFilter));
-    // Both dialogs start at untitled.bmp in the home directory.
-    for (const ModalAnswerer::Seen& seen : answers->seen()) {
+    // The first save starts at untitled.bmp in the home directory, the next where the last went.
+    const QString folders[] = {QDir::homePath(), files.path()};
+    for (int i = 0; i < 2; ++i) {
+        const ModalAnswerer::Seen& seen = answers->seen().at(i);
         QCOMPARE(seen.kind, QStringLiteral("file"));
-        QCOMPARE(seen.current, QDir(QDir::homePath()).absolutePath());
-        QCOMPARE(seen.items, QStringList{QDir(QDir::homePath()).filePath(QStringLiteral("untitled.bmp"))});
+        QCOMPARE(seen.current, QDir(folders[i]).absolutePath());
+        QCOMPARE(seen.items, QStringList{QDir(folders[i]).filePath(QStringLiteral("untitled.bmp"))});
     }
     answers->clear();
 
@@ -323,6 +325,7 @@ void ViewingTest::saveAndOpen()
     answers->chooseFile(framePath);
     ui()->actionOpen->trigger();
     QCOMPARE(answers->describe(), QStringLiteral("Open Image: ") + imageFilter);
+    // Opening keeps a folder of its own.
     QCOMPARE(answers->seen().at(0).current, QDir(QDir::homePath()).absolutePath());
     QCOMPARE(frameShown().convertToFormat(frame.format()), frame);
     QVERIFY(ui()->actionSave_Frame->isEnabled());

@@ -255,7 +255,7 @@ void WindowTest::resetTables()
 {
     connectToSimulator();
     Ui_MainWindow* ui = window->ui;
-    // Move controls away from their power-up values; a reset must bring them all back.
+    // Move controls away from their power-up values; a reset brings back those of the camera.
     ui->TWGreenRangeSpinBox->setValue(99);
     ui->panDial->setValue(2000);
     ui->xMaxSpinBox->setValue(10);
@@ -271,15 +271,16 @@ void WindowTest::resetTables()
     window->ui->actionBegin->trigger();
     QVERIFY(answers->seen().isEmpty());
 
+    // The window's own choices (resolutions, opacities, ranges, histogram) are kept.
     const QList<Property> expected = {
-        {"sfHResComboBox.currentIndex", 0}, {"dfVResComboBox.currentIndex", 0},
-        {"sentBitmapOpacitySpinBox.value", 0.5}, {"sentFrameOpacitySpinBox.value", 1.0},
+        {"sfHResComboBox.currentIndex", 2}, {"dfVResComboBox.currentIndex", 0},
+        {"sentBitmapOpacitySpinBox.value", 0.9}, {"sentFrameOpacitySpinBox.value", 1.0},
         {"sentBitmapOpacitySpinBox.enabled", false}, {"trackSelectionButton.enabled", false},
         {"clearSelectionButton.enabled", false}, {"TCStopPushButton.enabled", false},
-        {"TWStopPushButton.enabled", false}, {"TWRedRangeSpinBox.value", 30}, {"TWGreenRangeSpinBox.value", 30},
+        {"TWStopPushButton.enabled", false}, {"TWRedRangeSpinBox.value", 30}, {"TWGreenRangeSpinBox.value", 99},
         {"TWBlueRangeSpinBox.value", 30}, {"centroidMXValue.text", "0"}, {"confidenceValue.text", "0"},
         {"GMStopPushButton.enabled", false}, {"GHStopPushButton.enabled", false},
-        {"GHChannelComboBox.currentIndex", 0}, {"GHBinsComboBox.currentIndex", 0}, {"blueStdevValue.text", "0"},
+        {"GHChannelComboBox.currentIndex", 0}, {"GHBinsComboBox.currentIndex", 3}, {"blueStdevValue.text", "0"},
         {"agcCheckBox.checked", true}, {"awbCheckBox.checked", true}, {"hmCheckBox.checked", false},
         {"ctCheckBox.checked", false}, {"brightnessSlider.value", 0}, {"contrastValue.text", "0"},
         {"panGroupBox.checked", false}, {"tiltGroupBox.checked", false}, {"panDial.value", 1500},
@@ -325,7 +326,7 @@ void WindowTest::resetTables()
     for (const auto& entry : latched)
         QVERIFY2(entry.actual == entry.value, entry.name);
     QVERIFY(window->SFPixmap->pixmap().isNull());
-    QCOMPARE(window->SBPixmap->opacity(), 0.5);
+    QCOMPARE(window->SBPixmap->opacity(), 0.9);
 }
 
 void WindowTest::closeWhileACallRuns()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appsettings.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "ptypeer.h"
@@ -8,6 +9,7 @@
 #include "ui_mainwindow.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <memory>
@@ -34,6 +36,10 @@ protected:
     {
         failOnAnyWarning();
         answers = std::make_unique<ModalAnswerer>();
+        // Each test starts with nothing remembered, and never touches the user's settings.
+        settingsFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(settingsFolder->isValid());
+        AppSettings::useFile(settingsFolder->filePath(QStringLiteral("settings.ini")));
     }
     void cleanupFixture()
     {
@@ -41,6 +47,8 @@ protected:
         simulator.reset();
         silentPeer.reset();
         answers.reset();
+        AppSettings::useFile(QString());
+        settingsFolder.reset();
     }
 
     void startSimulator(int firmware = 102, bool paced = false)
@@ -92,4 +100,5 @@ protected:
     std::unique_ptr<PtyPeer> silentPeer;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<ModalAnswerer> answers;
+    std::unique_ptr<QTemporaryDir> settingsFolder;
 };
