@@ -353,6 +353,7 @@ private:
     friend class StatusTest;
     friend class DiskTest;
     friend class ImageZoomTest;
+    friend class WindowBench;
 
     int latchedChannel, latchedBins;
     int latchedBrightnessValue, latchedContrastValue;

@@ -1,0 +1,134 @@
+#include "windowbench.h"
+
+#include "globals.h"
+#include "ui_mainwindow.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+std::map<std::string, WindowBench::Figures>& registry()
+{
+    static std::map<std::string, WindowBench::Figures> figures;
+    return figures;
+}
+
+} // namespace
+
+bool WindowBench::add(const char* name, Figures figures)
+{
+    registry()[name] = std::move(figures);
+    return true;
+}
+
+int WindowBench::run(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The figures are the output; the offscreen platform's remarks about what it cannot do
+    // are not.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        static const QStringList quiet = {QStringLiteral("This plugin does not support propagateSizeHints()"),
+                                          QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set")};
+        for (const QString& remark : quiet) {
+            if (message.startsWith(remark))
+                return;
+        }
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    });
+    QApplication app(argc, argv);
+    QStringList wanted = app.arguments().mid(1);
+    for (auto& [name, figures] : registry()) {
+        if (!wanted.isEmpty() && !wanted.contains(QString::fromStdString(name)))
+            continue;
+        WindowBench bench;
+        figures(bench);
+        bench.tearDown();
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+MainWindow& WindowBench::connect(bool paced, int firmware)
+{
+    sim::PtySimulator::Options options;
+    options.camera.firmware = firmware;
+    options.paced = paced;
+    return connect(options);
+}
+
+MainWindow& WindowBench::connect(const sim::PtySimulator::Options& options)
+{
+    tearDown();
+    m_answers = std::make_unique<ModalAnswerer>();
+    m_simulator = std::make_unique<sim::PtySimulator>(options);
+    QString error;
+    if (!m_simulator->start(&error)) {
+        std::fprintf(stderr, "bench_window: the simulated camera does not start: %s\n", qPrintable(error));
+        std::exit(1);
+    }
+    m_window = std::make_unique<MainWindow>();
+    m_window->setPortEnumerator([] { return QStringList(); });
+    m_window->setExtraPorts({{QStringLiteral("Simulated camera"), m_simulator->devicePath(), true}});
+    m_window->resize(908, 701);
+    m_window->show();
+    m_answers->chooseItem(0);
+    m_window->ui->actionBegin->trigger();
+    if (m_window->Tarsic4State->text() != QStringLiteral("Connected ")) {
+        std::fprintf(stderr, "bench_window: the window does not connect: %s\n", qPrintable(m_answers->describe()));
+        std::exit(1);
+    }
+    return *m_window;
+}
+
+Ui_MainWindow* WindowBench::ui() const
+{
+    return m_window->ui;
+}
+
+bool WindowBench::waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    bool held = false;
+    QEventLoop loop;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        held = condition();
+        if (held || clock.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    look.start(1);
+    loop.exec();
+    return held;
+}
+
+void WindowBench::spin(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+void WindowBench::report(const char* name, double value, const char* unit)
+{
+    std::printf("%s %.4g %s\n", name, value, unit);
+}
+
+void WindowBench::tearDown()
+{
+    // The window first: it interrupts and closes its port before the camera goes away.
+    m_window.reset();
+    m_simulator.reset();
+    m_answers.reset();
+}
