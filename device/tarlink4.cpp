@@ -35,6 +35,8 @@ Tarlink4::Tarlink4(int port)
 
 void Tarlink4::begin(unsigned long baud)
 {
+    if (_traffic)
+        _traffic->rateChanged(long(baud));
     Sleep::msleep(1);
     Tarlink.setBaudRate(qint32(baud));
     Sleep::msleep(1);
@@ -42,6 +44,8 @@ void Tarlink4::begin(unsigned long baud)
 
 void Tarlink4::end()
 {
+    if (_traffic)
+        _traffic->flushed();
     Sleep::msleep(1);
     Tarlink.flush();
     Sleep::msleep(1);
@@ -49,24 +53,33 @@ void Tarlink4::end()
 
 int Tarlink4::read()
 {
-    return Tarlink.read();
+    const int c = Tarlink.read();
+    if (_traffic && c >= 0)
+        _traffic->received(uint8_t(c));
+    return c;
 }
 
 size_t Tarlink4::write(uint8_t c)
 {
     const char byte = char(c);
+    if (_traffic)
+        _traffic->sent(&byte, 1);
     return Tarlink.write(&byte, 1) == 1 ? 1 : 0;
 }
 
 size_t Tarlink4::write(const char* str)
 {
     const qint64 n = qint64(std::strlen(str));
+    if (_traffic)
+        _traffic->sent(str, size_t(n));
     const qint64 written = Tarlink.write(str, n);
     return written > 0 ? size_t(written) : 0;
 }
 
 size_t Tarlink4::write(const uint8_t* buffer, size_t size)
 {
+    if (_traffic)
+        _traffic->sent(reinterpret_cast<const char*>(buffer), size);
     const qint64 written = Tarlink.write(reinterpret_cast<const char*>(buffer), qint64(size));
     return written > 0 ? size_t(written) : 0;
 }
@@ -74,6 +87,8 @@ size_t Tarlink4::write(const uint8_t* buffer, size_t size)
 int Tarlink4::available()
 {
     const qint64 n = Tarlink.available(AvailableWaitMsecs);
+    if (_traffic)
+        _traffic->waiting(n <= 0);
     return n > 0 ? int(qMin<qint64>(n, INT_MAX)) : 0;
 }
 
@@ -110,4 +125,9 @@ bool Tarlink4::lineLost() const
 long Tarlink4::baudRate() const
 {
     return Tarlink.baudRate();
+}
+
+void Tarlink4::setTrafficObserver(TrafficObserver observer)
+{
+    _traffic = observer ? std::make_unique<TrafficRecorder>(std::move(observer)) : nullptr;
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "traffic.h"
+
 #include <QElapsedTimer>
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <memory>
 
 // Byte-level serial link with the interface of a microcontroller serial port. Every
 // operation works on the global port object Tarlink.
@@ -31,6 +35,40 @@ public:
     // The rate the line runs at now.
     long baudRate() const;
 
+    // Reports every write and every line read to `observer`; an empty one turns it off.
+    // Only while no operation runs.
+    void setTrafficObserver(TrafficObserver observer);
+
+    // Marks the bytes read during its life as one binary transfer, counted and not shown.
+    class Transfer
+    {
+    public:
+        Transfer(Tarlink4& link, const char* what)
+            : _traffic(link._traffic.get())
+        {
+            if (_traffic)
+                _traffic->transferBegins(what);
+        }
+        ~Transfer()
+        {
+            if (_traffic)
+                _traffic->transferEnds(std::uncaught_exceptions() > _exceptions);
+        }
+        // Ends it before the scope does, when more is read after the binary data.
+        void end()
+        {
+            if (_traffic)
+                _traffic->transferEnds(false);
+            _traffic = nullptr;
+        }
+        Transfer(const Transfer&) = delete;
+        Transfer& operator=(const Transfer&) = delete;
+
+    private:
+        TrafficRecorder* _traffic;
+        int _exceptions = std::uncaught_exceptions();
+    };
+
 private:
     class Sleep
     {
@@ -40,4 +78,6 @@ private:
 
     int _port;
     QElapsedTimer _timer;
+    // Null unless someone watches the line, so that watching nobody costs one test.
+    std::unique_ptr<TrafficRecorder> _traffic;
 };

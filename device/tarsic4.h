@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 // The camera. Synchronous and blocking: each operation returns when its exchange with the
 // camera has finished or failed, with a ReturnCode. Not thread-safe: one thread at a time.
@@ -40,6 +41,9 @@ public:
     int sleepDeeply();
     int sleepLightly();
     int idleCamera();
+    // Shows every command, reply line and binary transfer to `observer`, on the thread that
+    // calls the camera; an empty one (the default) turns it off. Only while no operation runs.
+    void setTrafficObserver(TrafficObserver observer) { _com.setTrafficObserver(std::move(observer)); }
 
     // Command set
     int cameraBrightness(int brightness);

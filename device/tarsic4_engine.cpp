@@ -142,6 +142,7 @@ int Tarsic4::_startsWithString(const char* string)
 
 void Tarsic4::_readBinary(uint8_t* buffer, size_t size, unsigned long packetSize, unsigned long packetOffset)
 {
+    const Tarlink4::Transfer transfer(_com, "binary data");
     for (unsigned long k = 0; k < packetSize; ++k) {
         const uint8_t byte = uint8_t(_readWithTimeout());
         if (buffer && k >= packetOffset && k - packetOffset < size)

@@ -70,6 +70,7 @@ int Tarsic4::sendFrame(int horizontalResolution, int verticalResolution, uint16_
     size_t x = 0;
     unsigned long columnStart = _bytesRead;
     try {
+        Tarlink4::Transfer transfer(_com, "frame columns");
         for (; x < width; ++x) {
             columnStart = _bytesRead;
             _setReadTimeout(ColumnTimeout);
@@ -89,6 +90,7 @@ int Tarsic4::sendFrame(int horizontalResolution, int verticalResolution, uint16_
             _report(true);
         }
         columnStart = _bytesRead;
+        transfer.end();
         _waitForIdle();
     } catch (const Abort& abort) {
         // The columns still to come and the prompt.

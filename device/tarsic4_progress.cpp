@@ -120,6 +120,7 @@ void Tarsic4::_drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce)
             t._operationStart = start;
         }
     } saved{*this, _progress, _reporting, _operationStart};
+    const Tarlink4::Transfer transfer(_com, "discarded");
 
     const uint32_t start = uint32_t(_com.milliseconds());
     if (known)
