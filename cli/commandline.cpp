@@ -114,6 +114,8 @@ Request parseCommandLine(const QStringList& words)
         } else if (option == QLatin1String("--version")) {
             request.action = Request::Version;
             return request;
+        } else if (option == QLatin1String("--trace")) {
+            request.trace = true;
         } else if (option == QLatin1String("--port")) {
             if (next >= words.size() || words[next].isEmpty())
                 return usageError(QStringLiteral("--port needs a path"));
@@ -130,6 +132,13 @@ Request parseCommandLine(const QStringList& words)
         return usageError(QStringLiteral("no command given"));
 
     const QString command = words[next++];
+    if (command == QLatin1String("find")) {
+        request.action = Request::Find;
+        request.ports = words.mid(next);
+        if (request.ports.isEmpty() && !request.port.isEmpty())
+            request.ports.append(request.port);
+        return request;
+    }
     QList<const Operation*> candidates;
     if (command == QLatin1String("call")) {
         if (next >= words.size())

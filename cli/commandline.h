@@ -9,10 +9,14 @@
 // What the command line asks for.
 struct Request
 {
-    enum Action { Run, Help, Version, UsageError };
+    enum Action { Run, Find, Help, Version, UsageError };
     Action action = UsageError;
     // The port to open; empty for the first one the system lists.
     QString port;
+    // --trace: the line's traffic goes to standard error.
+    bool trace = false;
+    // For find: the ports to probe, in order; empty for every port the system lists.
+    QStringList ports;
     const Operation* operation = nullptr;
     Arguments arguments;
     // For a usage error: what is wrong, and the operations whose usage to show with it.

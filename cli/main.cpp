@@ -75,7 +75,18 @@ int main(int argc, char* argv[])
     case Request::UsageError:
         return usageError(request);
     case Request::Run:
+    case Request::Find:
         break;
+    }
+    if (request.trace)
+        traceTraffic([](const QByteArray& line) { std::fwrite(line.constData(), 1, size_t(line.size()), stderr); });
+    if (request.action == Request::Find) {
+        const bool found = findCameras(request.ports, writeOut);
+        if (!outputFailure.isEmpty()) {
+            complain(QStringLiteral("cannot write standard output: %1").arg(outputFailure));
+            return ExitOutputFailed;
+        }
+        return found ? ExitSuccess : ExitPortUnavailable;
     }
 
     QString port = request.port;

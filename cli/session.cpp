@@ -1,6 +1,8 @@
 #include "session.h"
 
+#include "cameraprobe.h"
 #include "devicethread.h"
+#include "recordtext.h"
 
 #include <QSerialPortInfo>
 
@@ -35,6 +37,36 @@ QString firstSerialPort()
 {
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     return ports.isEmpty() ? QString() : ports.first().systemLocation();
+}
+
+void traceTraffic(std::function<void(const QByteArray&)> write)
+{
+    const auto origin = std::chrono::steady_clock::now();
+    callOnDevice([&] {
+        Tarsic.setTrafficObserver([write = std::move(write), origin](const TrafficEvent& event) {
+            write(QByteArray::fromStdString(formatTraffic(event, origin)) + '\n');
+        });
+    });
+}
+
+bool findCameras(QStringList ports, const Print& print)
+{
+    if (ports.isEmpty()) {
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            ports.append(info.systemLocation());
+    }
+    bool found = false;
+    for (const QString& port : ports) {
+        const CameraProbe probe = callOnDevice(probeCamera, port);
+        Fields fields{{"port", port.toUtf8()}};
+        if (probe.found())
+            fields.append({"firmware", probe.firmware().toUtf8()});
+        else
+            fields.append({"error", probe.message().toUtf8()});
+        print(jsonLine(fields));
+        found = found || probe.found();
+    }
+    return found;
 }
 
 bool openPort(const QString& name, QString* failure)

@@ -4,8 +4,19 @@
 
 #include <QString>
 
+#include <QStringList>
+
+#include <functional>
+
 // The first serial port the system lists; empty when there is none.
 QString firstSerialPort();
+
+// From now on, every command, reply line and transfer on the line goes to `write` as one
+// line of text, timed from now.
+void traceTraffic(std::function<void(const QByteArray&)> write);
+// Probes the ports one after the other (every port the system lists when none are given)
+// and prints one JSON line for each, in order; true when a camera answered on any.
+bool findCameras(QStringList ports, const Print& print);
 
 // These run on the device thread and wait for it: the port and the camera are used from
 // that thread only.

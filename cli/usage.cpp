@@ -87,8 +87,9 @@ QString shortUsage()
 QString helpText()
 {
     QString text = QStringLiteral(
-        "Usage: tarsic4 [--port PATH] COMMAND [ARGUMENTS...]\n"
-        "       tarsic4 [--port PATH] call OPERATION [ARGUMENTS...]\n"
+        "Usage: tarsic4 [--port PATH] [--trace] COMMAND [ARGUMENTS...]\n"
+        "       tarsic4 [--port PATH] [--trace] call OPERATION [ARGUMENTS...]\n"
+        "       tarsic4 [--trace] find [PORT...]\n"
         "       tarsic4 --help | --version\n"
         "\n"
         "Runs one operation on a Tarsic4 camera: connects (begin), runs it, and disconnects (end).\n"
@@ -98,8 +99,19 @@ QString helpText()
         "Options:\n"
         "  --port PATH  the serial port of the camera; without it, the first serial port\n"
         "               the system lists\n"
+        "  --trace      write what goes over the serial line to standard error, one line each:\n"
+        "               milliseconds since the start, the line's rate, > sent or < received,\n"
+        "               and the command or reply with control characters escaped (\\r, \\0,\n"
+        "               \\xNN); binary data is summed up as a byte count per transfer\n"
         "  --help       show this help\n"
         "  --version    show the client's version\n"
+        "\n"
+        "Finding the camera:\n"
+        "  find [PORT...]  tries each port in turn (every serial port the system lists when none\n"
+        "                  are given) with the normal connection sequence, which resets whatever\n"
+        "                  is attached there, and prints one JSON line a port, in that order: the\n"
+        "                  port and \"firmware\":\"1.03\" when a Tarsic4 answered, else \"error\"\n"
+        "                  and why not; exits 0 when a camera answered on any port, else %6.\n"
         "\n"
         "Commands:\n");
     text += listing(Group::Verb);
@@ -136,5 +148,5 @@ QString helpText()
                 .arg(int(ExitUnknownResult))
                 .arg(int(ExitCannotCreate))
                 .arg(int(ExitOutputFailed));
-    return text;
+    return text.arg(int(ExitPortUnavailable));
 }

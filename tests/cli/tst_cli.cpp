@@ -197,6 +197,8 @@ private Q_SLOTS:
     void withoutCamera_data();
     void withoutCamera();
     void help();
+    void trace();
+    void find();
     void argumentParsing_data();
     void argumentParsing();
 };
@@ -669,6 +671,63 @@ void CliTest::help()
     }
     for (const char* status : {"\n  64 ", "\n  69 "})
         QVERIFY2(text.contains(QString::fromLatin1(status)), status);
+}
+
+void CliTest::trace()
+{
+    PtyPeer peer(103);
+    QVERIFY(peer.start());
+    const Run run = runClient({"--trace", "--port", peer.devicePath(), "version"});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QByteArray("1.03\n"));
+    const QList<QByteArray> lines = run.err.split('\n');
+    QCOMPARE(lines.last(), QByteArray());
+    static const QRegularExpression form(QStringLiteral("^ *(\\d+) ms +(\\d+) ([<>]) (.*)$"));
+    QStringList sweeps;
+    QStringList seen;
+    qint64 previous = 0;
+    for (const QByteArray& line : lines.mid(0, lines.size() - 1)) {
+        const QRegularExpressionMatch match = form.match(QString::fromUtf8(line));
+        QVERIFY2(match.hasMatch(), line.constData());
+        QVERIFY(match.captured(1).toLongLong() >= previous);
+        previous = match.captured(1).toLongLong();
+        if (match.captured(4) == QLatin1String("[reset] \\0\\0\\0\\rRS\\r"))
+            sweeps.append(match.captured(2));
+        seen.append(match.captured(3) + ' ' + match.captured(4));
+    }
+    QCOMPARE(sweeps, (QStringList{"230400", "115200", "19200"}));
+    for (const char* expected : {"< Tarsic4 v1.03", "> BM 230400\\r", "> DM 0\\r", "< ACK", "< :"})
+        QVERIFY2(seen.contains(QLatin1String(expected)), expected);
+}
+
+void CliTest::find()
+{
+    PtyPeer camera(103);
+    PtyPeer silent;
+    silent.withScript([](ScriptedPeer& s) { s.setSilent(true); });
+    QVERIFY(camera.start());
+    QVERIFY(silent.start());
+    const QString missing = QStringLiteral("/dev/tarsic4-missing");
+
+    // In the order given, a camera found among them: success.
+    Run run = runClient({"find", silent.devicePath(), camera.devicePath(), missing});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    const QByteArray expected = "{\"port\":\"" + silent.devicePath().toUtf8()
+        + "\",\"error\":\"The Tarsic4 is not responding\"}\n"
+          "{\"port\":\""
+        + camera.devicePath().toUtf8()
+        + "\",\"firmware\":\"1.03\"}\n"
+          "{\"port\":\"/dev/tarsic4-missing\",\"error\":\"The port cannot be opened: No such file or directory\"}\n";
+    QCOMPARE(run.out, expected);
+    // The camera was left as after any run: connected once, then let go.
+    QCOMPARE(camera.withScript([](ScriptedPeer& s) { return s.resets(); }), 1);
+
+    // No camera among them.
+    run = runClient({"find", missing});
+    QCOMPARE(run.status, 69);
+    QCOMPARE(run.out, "{\"port\":\"/dev/tarsic4-missing\",\"error\":\"The port cannot be opened: No such file or "
+                      "directory\"}\n");
 }
 
 void CliTest::argumentParsing_data()

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Whether a Tarsic4 answers on a serial port, and with which firmware.
+struct CameraProbe
+{
+    QString port;
+    // Why the port did not open (busy, missing, not allowed); empty when it opened.
+    QString openError;
+    // The firmware version (100 to 103) when a camera answered, else the connection's code.
+    int result = 0;
+
+    bool found() const { return openError.isEmpty() && result >= 0; }
+    // "1.03" for a camera that answered.
+    QString firmware() const;
+    // What was found, or why not, in a sentence of its own.
+    QString message() const;
+};
+
+// Opens the port, runs the normal connection sequence (which resets whatever listens there),
+// ends the connection and closes the port again. Uses the program's one camera and port, so
+// it runs on the device thread, with the port closed.
+CameraProbe probeCamera(const QString& port);
