@@ -116,6 +116,8 @@ Request parseCommandLine(const QStringList& words)
             return request;
         } else if (option == QLatin1String("--trace")) {
             request.trace = true;
+        } else if (option == QLatin1String("--quiet")) {
+            request.quiet = true;
         } else if (option == QLatin1String("--port")) {
             if (next >= words.size() || words[next].isEmpty())
                 return usageError(QStringLiteral("--port needs a path"));

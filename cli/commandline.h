@@ -17,6 +17,8 @@ struct Request
     bool trace = false;
     // For find: the ports to probe, in order; empty for every port the system lists.
     QStringList ports;
+    // No progress line on standard error.
+    bool quiet = false;
     const Operation* operation = nullptr;
     Arguments arguments;
     // For a usage error: what is wrong, and the operations whose usage to show with it.

@@ -1,6 +1,8 @@
 // tarsic4: runs one operation on the camera from the command line.
 #include "commandline.h"
 #include "exitstatus.h"
+#include "interrupt.h"
+#include "progressline.h"
 #include "session.h"
 #include "usage.h"
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 // Why standard output could not be written, once it could not; written on the device thread,
@@ -20,8 +23,11 @@ void writeOut(const QByteArray& text)
     if (text.isEmpty() || !outputFailure.isEmpty())
         return;
     if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) != size_t(text.size())
-        || std::fflush(stdout) != 0)
+        || std::fflush(stdout) != 0) {
+        if (errno == EPIPE && noteOutputClosed())
+            return; // how an open-ended stream ends
         outputFailure = QString::fromLocal8Bit(std::strerror(errno));
+    }
 }
 
 void writeError(const QString& text)
@@ -41,6 +47,15 @@ void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
     if (type == QtDebugMsg || type == QtInfoMsg)
         return;
     complain(message);
+}
+
+// What was printed is out, and an image never got its name; no message, the user asked.
+// The camera's globals are not torn down: the interrupt's watcher may still use them.
+[[noreturn]] void endInterrupted(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
 }
 
 int usageError(const Request& request)
@@ -78,10 +93,13 @@ int main(int argc, char* argv[])
     case Request::Find:
         break;
     }
+    installInterruptHandling();
     if (request.trace)
         traceTraffic([](const QByteArray& line) { std::fwrite(line.constData(), 1, size_t(line.size()), stderr); });
     if (request.action == Request::Find) {
         const bool found = findCameras(request.ports, writeOut);
+        if (interrupted())
+            endInterrupted(interruptStatus());
         if (!outputFailure.isEmpty()) {
             complain(QStringLiteral("cannot write standard output: %1").arg(outputFailure));
             return ExitOutputFailed;
@@ -102,8 +120,13 @@ int main(int argc, char* argv[])
         complain(failure);
         return ExitPortUnavailable;
     }
-    const Outcome outcome = runOperation(*request.operation, request.arguments, writeOut);
+    // The trace has standard error to itself.
+    const bool progress = !request.quiet && !request.trace && showsProgress(*request.operation) && errorIsTerminal();
+    const Outcome outcome = runOperation(*request.operation, request.arguments, writeOut, progress);
     closePort();
+
+    if (interrupted())
+        endInterrupted(interruptAccepted() ? exitStatusOf(outcome.result) : interruptStatus());
 
     if (!outcome.fileProblem.isEmpty()) {
         complain(outcome.fileProblem);

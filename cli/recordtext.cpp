@@ -149,6 +149,8 @@ QByteArray jsonLine(const Fields& fields)
             line += QByteArray::number(*number);
         else if (const auto* text = std::get_if<QByteArray>(&value))
             line += jsonString(*text);
+        else if (const auto* seconds = std::get_if<double>(&value))
+            line += QByteArray::number(*seconds, 'f', 3);
         else
             line += '[' + joined(std::get<QList<int>>(value), ',') + ']';
     }
@@ -182,6 +184,8 @@ QByteArray csvRow(const Fields& fields)
             line += QByteArray::number(*number);
         else if (const auto* text = std::get_if<QByteArray>(&value))
             line += csvText(*text);
+        else if (const auto* seconds = std::get_if<double>(&value))
+            line += QByteArray::number(*seconds, 'f', 3);
         else
             line += joined(std::get<QList<int>>(value), ',');
     }

@@ -15,8 +15,9 @@
 struct Field
 {
     const char* name;
-    // A number, a string, or a list of numbers (histogram bins, bitmap bytes).
-    std::variant<qint64, QByteArray, QList<int>> value;
+    // A number, a string, a list of numbers (histogram bins, bitmap bytes), or a time in
+    // seconds (printed to the millisecond).
+    std::variant<qint64, QByteArray, QList<int>, double> value;
 };
 using Fields = QList<Field>;
 

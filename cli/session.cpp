@@ -2,9 +2,13 @@
 
 #include "cameraprobe.h"
 #include "devicethread.h"
+#include "interrupt.h"
+#include "progressline.h"
 #include "recordtext.h"
 
 #include <QSerialPortInfo>
+
+#include <optional>
 
 namespace {
 QString reasonOf(const QString& error)
@@ -19,12 +23,19 @@ QString openOnDevice(const QString& name)
     return {};
 }
 
-Outcome runConnected(const Operation* operation, const Arguments* arguments, const Print* print)
+Outcome runConnected(const Operation* operation, const Arguments* arguments, const Print* print, bool progress)
 {
+    std::optional<ProgressLine> line;
+    if (progress)
+        line.emplace();
     if (operation->session == Session::Connected) {
         const int begun = Tarsic.begin();
         if (begun < 0)
             return {begun, {}};
+    }
+    if (interrupted()) {
+        Tarsic.end();
+        return {ERROR_NOT_RESPONDING, {}};
     }
     const Outcome outcome = operation->binding.invoke(*arguments, *print);
     // Refused harmlessly when the operation ended the connection itself or a reset failed.
@@ -80,7 +91,7 @@ void closePort()
     callOnDevice([] { Tarlink.close(); });
 }
 
-Outcome runOperation(const Operation& operation, const Arguments& arguments, const Print& print)
+Outcome runOperation(const Operation& operation, const Arguments& arguments, const Print& print, bool progress)
 {
-    return callOnDevice(runConnected, &operation, &arguments, &print);
+    return callOnDevice(runConnected, &operation, &arguments, &print, progress);
 }

@@ -24,5 +24,6 @@ bool findCameras(QStringList ports, const Print& print);
 bool openPort(const QString& name, QString* failure);
 void closePort();
 // Connects to the camera, runs the operation and disconnects; what the operation prints goes
-// to `print` as it comes, from the device thread.
-Outcome runOperation(const Operation& operation, const Arguments& arguments, const Print& print);
+// to `print` as it comes, from the device thread. With `progress`, the camera's progress
+// reports show on standard error.
+Outcome runOperation(const Operation& operation, const Arguments& arguments, const Print& print, bool progress);

@@ -1,6 +1,9 @@
 // Packets: one read at a time, or a stream of them between its start and idleCamera.
 #include "adaptors.h"
+#include "interrupt.h"
 #include "recordtext.h"
+
+#include <QElapsedTimer>
 
 namespace {
 // Reads one packet into `fields`; the library's result.
@@ -49,30 +52,45 @@ PacketRead trackingPackets()
 }
 
 // Starts the stream with `start`, whose parameters come first, prints `--count` packets as
-// JSON lines or CSV rows, and stops the stream again, even after a packet failed.
+// JSON lines or CSV rows, each with the seconds since the stream started first, and stops
+// the stream again, even after a packet failed or the run was interrupted. A count of 0
+// streams until Ctrl-C, SIGTERM or a closed pipe, which is then its normal end.
 Binding stream(const Binding& start, PacketRead read)
 {
     Binding binding;
     binding.parameters = start.parameters;
     const qsizetype own = binding.parameters.size();
-    binding.parameters << numberOption("count", 1, INT_MAX, 1) << flagOption("csv");
+    binding.parameters << numberOption("count", 0, INT_MAX, 1) << flagOption("csv");
     binding.invoke = [start, read, own](const Arguments& arguments, const Print& print) {
         const qint64 count = arguments[own].number;
         const bool csv = arguments[own + 1].number != 0;
+        if (count == 0)
+            endOnClosedOutput();
         const Outcome started = start.invoke(arguments, print);
         if (started.result < 0)
             return started;
+        QElapsedTimer clock;
+        clock.start();
         int result = 0;
-        for (qint64 i = 0; i < count; ++i) {
+        for (qint64 i = 0; (count == 0 || i < count) && !interrupted(); ++i) {
             Fields fields;
             result = read(arguments, &fields);
             if (result < 0)
                 break;
+            fields.prepend(Field{"time", clock.nsecsElapsed() / 1e9});
             if (csv && i == 0)
                 print(csvHeader(fields));
             print(csv ? csvRow(fields) : jsonLine(fields));
         }
+        const bool cutShort = interrupted();
+        keepStopping(false);
         const int idled = Tarsic.idleCamera();
+        if (cutShort) {
+            if (count != 0)
+                return outcomeOf(ERROR_NOT_RESPONDING);
+            acceptInterrupt();
+            return outcomeOf(idled);
+        }
         return outcomeOf(result < 0 ? result : idled);
     };
     return binding;

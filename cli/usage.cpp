@@ -87,8 +87,8 @@ QString shortUsage()
 QString helpText()
 {
     QString text = QStringLiteral(
-        "Usage: tarsic4 [--port PATH] [--trace] COMMAND [ARGUMENTS...]\n"
-        "       tarsic4 [--port PATH] [--trace] call OPERATION [ARGUMENTS...]\n"
+        "Usage: tarsic4 [--port PATH] [--trace] [--quiet] COMMAND [ARGUMENTS...]\n"
+        "       tarsic4 [--port PATH] [--trace] [--quiet] call OPERATION [ARGUMENTS...]\n"
         "       tarsic4 [--trace] find [PORT...]\n"
         "       tarsic4 --help | --version\n"
         "\n"
@@ -103,6 +103,8 @@ QString helpText()
         "               milliseconds since the start, the line's rate, > sent or < received,\n"
         "               and the command or reply with control characters escaped (\\r, \\0,\n"
         "               \\xNN); binary data is summed up as a byte count per transfer\n"
+        "  --quiet      no progress line on standard error (frame, bitmap, cat and ls show\n"
+        "               one on a terminal)\n"
         "  --help       show this help\n"
         "  --version    show the client's version\n"
         "\n"
@@ -132,8 +134,15 @@ QString helpText()
                 "\n"
                 "Streams: stream KIND starts the stream, prints --count packets (1 unless given) as\n"
                 "JSON lines, or with --csv as CSV rows under a header line, and stops the stream again\n"
-                "(idleCamera), also after a failed packet. Packets come only from a stream started in\n"
-                "the same run: call getType?DataPacket alone waits for a packet that never comes.\n"
+                "(idleCamera), also after a failed packet. Each row starts with time, the seconds\n"
+                "since the stream started, and is written out at once. --count 0 streams until\n"
+                "Ctrl-C, SIGTERM or a closed pipe, then stops the stream and exits with 0. Packets\n"
+                "come only from a stream started in the same run: call getType?DataPacket alone\n"
+                "waits for a packet that never comes.\n"
+                "\n"
+                "Ctrl-C or SIGTERM ends any command within a second; what was printed stays printed\n"
+                "and no image file is written. A camera still sending a frame finishes it first:\n"
+                "the next run waits for that before it connects.\n"
                 "\n"
                 "Exit status:\n"
                 "  0       success\n"
@@ -142,7 +151,9 @@ QString helpText()
                 "  %2      no serial port found, or the port cannot be opened or set up\n"
                 "  %3      the operation failed with a result that has no message\n"
                 "  %4      an image file cannot be written\n"
-                "  %5      standard output cannot be written\n")
+                "  %5      standard output cannot be written\n"
+                "  130     interrupted (Ctrl-C)\n"
+                "  143     ended by SIGTERM\n")
                 .arg(int(ExitUsage))
                 .arg(int(ExitPortUnavailable))
                 .arg(int(ExitUnknownResult))

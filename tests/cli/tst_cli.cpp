@@ -58,6 +58,30 @@ Run runClient(const QStringList& arguments, const QString& outputFile = {})
     return run;
 }
 
+// A stream's rows without their first field, the seconds since the stream started, which
+// go to `seconds`; other output as it is.
+QByteArray withoutTimes(const QByteArray& out, QList<double>* seconds)
+{
+    static const QRegularExpression json(QStringLiteral("^\\{\"time\":(\\d+\\.\\d{3}),"));
+    static const QRegularExpression csv(QStringLiteral("^(\\d+\\.\\d{3}),"));
+    const bool isCsv = out.startsWith("time,");
+    if (!isCsv && !out.startsWith("{\"time\":"))
+        return out;
+    QByteArray rest;
+    const QList<QByteArray> lines = out.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = QString::fromUtf8(lines[i]);
+        if (isCsv && i == 0) {
+            line.remove(0, 5);
+        } else if (const QRegularExpressionMatch m = (isCsv ? csv : json).match(line); m.hasMatch()) {
+            seconds->append(m.captured(1).toDouble());
+            line = (isCsv ? QString() : QStringLiteral("{")) + line.mid(m.capturedLength());
+        }
+        rest += line.toUtf8() + (i + 1 < lines.size() ? "\n" : "");
+    }
+    return rest;
+}
+
 struct Scripted
 {
     Run run;
@@ -424,7 +448,10 @@ void CliTest::scriptedRuns()
 
     const Scripted scripted = runScripted(replies, arguments);
     QCOMPARE(scripted.run.err, err);
-    QCOMPARE(scripted.run.out, out);
+    QList<double> seconds;
+    QCOMPARE(withoutTimes(scripted.run.out, &seconds), out);
+    QVERIFY(std::is_sorted(seconds.cbegin(), seconds.cend()));
+    QVERIFY(seconds.isEmpty() || seconds.first() >= 0);
     QCOMPARE(scripted.run.status, status);
     const int times = int(std::count_if(scripted.commands.cbegin(), scripted.commands.cend(), [&](const QByteArray& c) {
         return c == sent || c.split(' ').value(0) == sent;
@@ -593,9 +620,9 @@ void CliTest::withoutCamera_data()
                                               << "tarsic4: stream mean: --count needs a value\n" + meanUsage;
     QTest::newRow("flag with a value") << port + QStringList{"stream", "mean", "--csv=yes"} << 64 << none
                                        << "tarsic4: stream mean: --csv takes no value\n" + meanUsage;
-    QTest::newRow("no packets") << port + QStringList{"stream", "mean", "--count", "0"} << 64 << none
-                                << "tarsic4: stream mean: count must be between 1 and 2147483647, not 0\n"
-                                       + meanUsage;
+    QTest::newRow("a negative count") << port + QStringList{"stream", "mean", "--count", "-1"} << 64 << none
+                                      << "tarsic4: stream mean: count must be between 0 and 2147483647, not -1\n"
+                                             + meanUsage;
     QTest::newRow("a size frames do not come in")
         << port + QStringList{"frame", "--width", "100", "x.png"} << 64 << none
         << QByteArray("tarsic4: frame: width must be one of 640|320|160|80, not '100'\n"

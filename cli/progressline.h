@@ -1,0 +1,25 @@
+#pragma once
+
+#include "operations.h"
+
+// How far a long command has come, as one updating line on standard error: a percentage and
+// the time left where the camera says how much is coming, else the time so far. Only on a
+// terminal, and only for the commands that can take long (frame, bitmap, cat, ls).
+
+// Whether the operation shows progress, given that standard error is a terminal.
+bool showsProgress(const Operation& operation);
+bool errorIsTerminal();
+
+// Sets the camera's progress observer on the calling thread (the device thread), and clears
+// the line and the observer again when it goes away.
+class ProgressLine
+{
+public:
+    ProgressLine();
+    ~ProgressLine();
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+};
+
+// Clears a line still shown; for a run that ends abruptly. Async-signal-safe.
+void clearProgressLine();
