@@ -14,6 +14,8 @@ constexpr uint32_t SettleQuietMs = 50;
 // The longest transfer the camera makes: a 640 x 480 frame at 115200 baud.
 constexpr uint32_t SettleLimitMs = 60000;
 constexpr unsigned long CameraRates[] = {230400ul, 115200ul};
+// More than a banner's worth of other bytes during a failed attempt.
+constexpr unsigned long SettleAgainBytes = 256;
 } // namespace
 
 void Tarsic4::_settleLine()
@@ -109,6 +111,7 @@ int Tarsic4::begin()
         _progress.done = static_cast<unsigned long>(BeginAttempts - _beginAttempts);
         _progress.baud = _beginAttempts == 0 ? 115200 : 230400;
         _report(true);
+        const unsigned long before = _bytesRead;
         try {
             const int result = _beginAttempt(retry, _beginAttempts == 0);
             _progress.done = BeginAttempts;
@@ -117,6 +120,14 @@ int Tarsic4::begin()
             last = abort.code;
         }
         retry = true;
+        // Data kept coming instead of the banner: a transfer is still going out. Let it end.
+        if (_bytesRead - before > SettleAgainBytes && !_stopped.load() && !_com.lineLost()) {
+            try {
+                _settleLine();
+            } catch (const Abort& abort) {
+                return abort.code;
+            }
+        }
     }
 }
 

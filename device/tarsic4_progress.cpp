@@ -2,7 +2,12 @@
 // what a stopped transfer still sends before the next command.
 #include "tarsic4.h"
 
+#include <algorithm>
+
 namespace {
+
+// A line that was sending counts as quiet only after a pause this long.
+constexpr uint32_t DrainBusyQuietMs = 500;
 
 // Line time of `bytes` at 10 bits a byte, in milliseconds.
 uint32_t lineMs(unsigned long bytes, long baud)
@@ -136,7 +141,9 @@ void Tarsic4::_drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce)
         if (known && discarded >= _drainBytes)
             break;
         const uint32_t now = uint32_t(_com.milliseconds());
-        if (uint32_t(now - lastByte) >= quietMs || uint32_t(now - start) >= limitMs)
+        // Once something came, a pause of the sender (a busy machine) does not end the wait.
+        const uint32_t quiet = discarded > 0 ? std::max(quietMs, DrainBusyQuietMs) : quietMs;
+        if (uint32_t(now - lastByte) >= quiet || uint32_t(now - start) >= limitMs)
             break;
         if (_com.interrupted())
             throw Abort{ERROR_NOT_RESPONDING};
