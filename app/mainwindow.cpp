@@ -1,8 +1,10 @@
 // The window frame: construction, destruction, keys, resizing and closing.
 #include "mainwindow.h"
 
+#include "diagnosticreport.h"
 #include "globals.h"
 #include "imageviewzoom.h"
+#include "trafficdock.h"
 #include "ui_mainwindow.h"
 #include "windowpreferences.h"
 #include "wrappers.h"
@@ -90,6 +92,13 @@ MainWindow::MainWindow(QWidget* parent)
     BPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
     HPlot = new QCPBars(plot->xAxis, plot->yAxis);
     setUpStatisticsPlot();
+
+    trafficDock = new TrafficDock(this);
+    trafficDock->addTo(this);
+    diagnostics = new DiagnosticReport(
+        trafficDock,
+        [this] { return ui->actionEnd->isEnabled() ? Tarsic4Version->text().section(u' ', 2, 2) : QString(); }, this);
+    diagnostics->addTo(ui->menuHelp, ui->actionAbout_Tarsic4GUI);
 
     disableGraphicalUserInterace();
     preferences->restoreWindow(this);

@@ -25,9 +25,11 @@ class QGraphicsItem;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
 class QGraphicsSceneMouseEvent;
+class DiagnosticReport;
 class ImageViewZoom;
 class QLabel;
 class QTreeWidgetItem;
+class TrafficDock;
 class Ui_MainWindow;
 class WindowPreferences;
 
@@ -414,6 +416,8 @@ private:
     QList<ExtraPort> extraPorts;
     std::function<QStringList()> portEnumerator;
     std::unique_ptr<WindowPreferences> preferences;
+    TrafficDock* trafficDock;
+    DiagnosticReport* diagnostics;
     // The user asked to close while a call was running: close once it has unwound.
     bool closeRequested = false;
 };

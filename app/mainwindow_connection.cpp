@@ -2,6 +2,7 @@
 // enabling, disabling and resetting of the whole interface with the connection.
 #include "mainwindow.h"
 
+#include "diagnosticreport.h"
 #include "globals.h"
 #include "ui_mainwindow.h"
 #include "windowpreferences.h"
@@ -107,7 +108,9 @@ void MainWindow::begin()
             this, tr("Select a Serial Port"), tr("Available Ports"), items, 0, false, &chosen,
             Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         if (chosen) {
-            GUIFuture = runOnDevice(openSerialPortWrapper, portOfItem.value(item, item));
+            const QString port = portOfItem.value(item, item);
+            diagnostics->setPort(port);
+            GUIFuture = runOnDevice(openSerialPortWrapper, port);
             if (waitForGUIFuture() != SUCCESS) {
                 QMessageBox::critical(this, title, tr("Unable to open Selected Serial Port"), QMessageBox::Ok);
             } else if (runTask(title, beginWrapper)) {

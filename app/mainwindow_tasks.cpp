@@ -2,6 +2,7 @@
 // window goes on handling events, and the result messages.
 #include "mainwindow.h"
 
+#include "diagnosticreport.h"
 #include "globals.h"
 #include "resultmessages.h"
 #include "ui_mainwindow.h"
@@ -16,8 +17,9 @@ bool MainWindow::lockGraphicalUserInterface(QString message)
         Tarsic4GUIState->setText(tr("Busy "));
         return true;
     }
-    QMessageBox::critical(this, message, tr("Please wait until the graphical user interface is not busy"),
-                          QMessageBox::Ok);
+    const QString text = tr("Please wait until the graphical user interface is not busy");
+    diagnostics->noteError(message, text);
+    QMessageBox::critical(this, message, text, QMessageBox::Ok);
     return false;
 }
 
@@ -37,8 +39,10 @@ bool MainWindow::ranGraphicalUserInterface(QString message)
     if (GUIResult >= 0)
         return true;
     // Calls cut short because the window is closing are not the user's concern.
-    if (!closeRequested)
+    if (!closeRequested) {
+        diagnostics->noteError(message, errorString(GUIResult));
         QMessageBox::critical(this, message, errorString(GUIResult), QMessageBox::Ok);
+    }
     return false;
 }
 

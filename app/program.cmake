@@ -26,7 +26,10 @@ add_library(tarsic4window STATIC
     redrawthrottle.h redrawthrottle.cpp
     appsettings.h appsettings.cpp
     windowpreferences.h windowpreferences.cpp
+    trafficdock.h trafficdock.cpp
+    diagnosticreport.h diagnosticreport.cpp
 )
+target_compile_definitions(tarsic4window PRIVATE TARSIC4GUI_VERSION="${PROJECT_VERSION}")
 target_include_directories(tarsic4window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(tarsic4window PUBLIC tarsic4colour tarsic4form tarsic4device Qt6::Widgets Qt6::Concurrent Qt6::SerialPort)
 target_compile_options(tarsic4window PRIVATE -Wall -Wextra)

@@ -1,0 +1,244 @@
+#include "trafficdock.h"
+
+#include "devicethread.h"
+#include "globals.h"
+#include "redrawthrottle.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// About as often as a display shows something new.
+constexpr int RedrawIntervalMs = 33;
+} // namespace
+
+// Carries events from the device thread, where the camera's calls run, to the window's
+// thread: the observer only queues an event and, for the first of a batch, posts one call.
+class TrafficFeed : public QObject
+{
+    Q_OBJECT
+
+public:
+    // On the device thread.
+    void add(const TrafficEvent& event)
+    {
+        QMutexLocker lock(&mutex);
+        events.push_back(event);
+        // A window that cannot keep up (a modal loop elsewhere) keeps only what it can show.
+        if (events.size() > size_t(TrafficDock::MaximumLines))
+            events.pop_front();
+        if (!notified) {
+            notified = true;
+            QMetaObject::invokeMethod(this, &TrafficFeed::arrived, Qt::QueuedConnection);
+        }
+    }
+    // On the window's thread.
+    std::deque<TrafficEvent> take()
+    {
+        QMutexLocker lock(&mutex);
+        notified = false;
+        return std::exchange(events, {});
+    }
+
+Q_SIGNALS:
+    void arrived();
+
+private:
+    QMutex mutex;
+    std::deque<TrafficEvent> events;
+    bool notified = false;
+};
+
+TrafficDock::TrafficDock(QWidget* parent)
+    : QDockWidget(tr("Serial Traffic"), parent),
+      feed(new TrafficFeed, [](TrafficFeed* f) { f->deleteLater(); }),
+      throttle(new RedrawThrottle(RedrawIntervalMs, [this] { drain(); }, this)),
+      origin(std::chrono::steady_clock::now())
+{
+    setObjectName(QStringLiteral("trafficDock"));
+    toggleViewAction()->setText(tr("Serial Traffic"));
+    toggleViewAction()->setStatusTip(tr("Show what goes over the serial line"));
+
+    auto* contents = new QWidget(this);
+    auto* layout = new QVBoxLayout(contents);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const QString& text, const QString& tip) {
+        auto* b = new QToolButton(contents);
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        buttons->addWidget(b);
+        return b;
+    };
+    pauseButton = button(tr("Pause"), tr("Stop adding lines to the list; they are kept and shown on resuming"));
+    pauseButton->setObjectName(QStringLiteral("trafficPauseButton"));
+    pauseButton->setCheckable(true);
+    QToolButton* clearButton = button(tr("Clear"), tr("Remove every line from the list"));
+    clearButton->setObjectName(QStringLiteral("trafficClearButton"));
+    QToolButton* copyButton = button(tr("Copy"), tr("Copy the selected lines, or all of them, to the clipboard"));
+    copyButton->setObjectName(QStringLiteral("trafficCopyButton"));
+    QToolButton* saveButton = button(tr("Save..."), tr("Save the lines to a text file"));
+    saveButton->setObjectName(QStringLiteral("trafficSaveButton"));
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    view = new QPlainTextEdit(contents);
+    view->setObjectName(QStringLiteral("trafficView"));
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setMaximumBlockCount(MaximumLines);
+    view->setUndoRedoEnabled(false);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setPlaceholderText(tr("Commands sent (>) and replies received (<) appear here, with the milliseconds "
+                                "since the program started and the line's baud rate."));
+    layout->addWidget(view);
+    setWidget(contents);
+
+    connect(pauseButton, &QToolButton::toggled, this, &TrafficDock::setPaused);
+    connect(clearButton, &QToolButton::clicked, this, &TrafficDock::clear);
+    connect(copyButton, &QToolButton::clicked, this, &TrafficDock::copy);
+    connect(saveButton, &QToolButton::clicked, this, &TrafficDock::save);
+    connect(feed.get(), &TrafficFeed::arrived, throttle, &RedrawThrottle::request);
+
+    // No call runs yet; the observer is set where the calls run.
+    callOnDevice([observer = observer()] { Tarsic.setTrafficObserver(observer); });
+}
+
+TrafficObserver TrafficDock::observer() const
+{
+    return [feed = feed](const TrafficEvent& event) { feed->add(event); };
+}
+
+void TrafficDock::addTo(QMainWindow* window)
+{
+    window->addDockWidget(Qt::BottomDockWidgetArea, this);
+    hide();
+    QMenu* menu = window->menuBar()->findChild<QMenu*>(QStringLiteral("menuView"));
+    if (!menu) {
+        menu = new QMenu(tr("View"), window->menuBar());
+        menu->setObjectName(QStringLiteral("menuView"));
+        // Between the File menu and the Help menu.
+        const QList<QAction*> menus = window->menuBar()->actions();
+        window->menuBar()->insertMenu(menus.size() > 1 ? menus.at(1) : nullptr, menu);
+    }
+    toggleViewAction()->setObjectName(QStringLiteral("actionSerial_Traffic"));
+    toggleViewAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    menu->addAction(toggleViewAction());
+}
+
+TrafficDock::~TrafficDock()
+{
+    // Queued behind any call still running; the feed lives on until the observer is gone.
+    runOnDevice([] {
+        Tarsic.setTrafficObserver({});
+        return 0;
+    });
+}
+
+QStringList TrafficDock::recentLines()
+{
+    // What the line produced that the window has not taken yet belongs to them too.
+    drain();
+    return QStringList(recent.begin(), recent.end());
+}
+
+bool TrafficDock::isPaused() const
+{
+    return pauseButton->isChecked();
+}
+
+void TrafficDock::setPaused(bool paused)
+{
+    if (pauseButton->isChecked() != paused) {
+        pauseButton->setChecked(paused); // comes back here through toggled()
+        return;
+    }
+    pauseButton->setText(paused ? tr("Resume") : tr("Pause"));
+    if (!paused)
+        drain();
+}
+
+void TrafficDock::clear()
+{
+    view->clear();
+    held.clear();
+    dropped = 0;
+}
+
+void TrafficDock::copy()
+{
+    const QString selected = view->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
+    QApplication::clipboard()->setText(selected.isEmpty() ? view->toPlainText() : selected);
+}
+
+void TrafficDock::save()
+{
+    const QString name = QFileDialog::getSaveFileName(
+        this, tr("Save Serial Traffic"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/tarsic4-traffic.txt"),
+        tr("Text files (*.txt);;All files (*)"));
+    if (name.isEmpty())
+        return;
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(view->toPlainText().toUtf8() + '\n') < 0
+        || !file.commit()) {
+        QMessageBox::critical(this, tr("Save Serial Traffic Error"),
+                              tr("Unable to write %1: %2. Choose another folder or free some space.")
+                                  .arg(QDir::toNativeSeparators(name), file.errorString()),
+                              QMessageBox::Ok);
+    }
+}
+
+void TrafficDock::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    drain();
+}
+
+void TrafficDock::drain()
+{
+    const std::deque<TrafficEvent> events = feed->take();
+    for (const TrafficEvent& event : events) {
+        QString line = QString::fromStdString(formatTraffic(event, origin));
+        recent.push_back(line);
+        if (recent.size() > size_t(RecentLines))
+            recent.pop_front();
+        held.push_back(std::move(line));
+    }
+    // Hidden, only the recent lines are kept; paused, as many as the view can show.
+    const size_t keep = isVisible() ? size_t(MaximumLines) : size_t(RecentLines);
+    while (held.size() > keep) {
+        held.pop_front();
+        ++dropped;
+    }
+    if (!isVisible() || isPaused() || held.empty())
+        return;
+    QStringList lines;
+    if (dropped > 0) {
+        lines.append(tr("(lines left out while the list was hidden or paused: %1)").arg(dropped));
+        dropped = 0;
+    }
+    for (const QString& line : held)
+        lines.append(line);
+    held.clear();
+    // One append for the whole batch; the view drops its oldest lines beyond the cap.
+    view->appendPlainText(lines.join(u'\n'));
+}
+
+#include "trafficdock.moc"
