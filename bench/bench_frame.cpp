@@ -1,9 +1,9 @@
 // Figures for a full 640 x 480 frame through the library, one per line as NAME VALUE UNIT:
-//   unpaced: bytes per second, and the ratio to a plain read of the same pseudo-terminal;
-//   paced at 230400 baud: transfer time over the line's own time for those bytes, and the
-//   CPU seconds the reading thread used.
+//   unpaced: bytes per second, and the ratio to a plain read(2) of the same simulator's
+//   frame asked for on the raw terminal;
+//   paced at 230400 baud: transfer time over the line's own time for the bytes the camera
+//   sends, and the CPU time the reading thread used.
 #include "globals.h"
-#include "ptysource.h"
 #include "simpty.h"
 
 #include <QCoreApplication>
@@ -11,14 +11,22 @@
 
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int Width = 640;
 constexpr int Height = 480;
-// Per column: the header, two bytes per pixel, the carriage return.
-constexpr qint64 FrameBytes = qint64(Width) * Height * 2;
+// What the camera sends for "SF 0 0" at firmware 1.02: the acknowledgement; per column the
+// header "DAT: ", two bytes per pixel and a carriage return; the closing prompt.
+constexpr qint64 FrameReplyBytes = 4 + qint64(Width) * (5 + 2 * Height + 1) + 1;
+// And before it, the idle step's reply ":ACK\rTarsic4 v1.02\r:".
+constexpr qint64 IdleReplyBytes = 20;
+constexpr qint64 FrameBytes = IdleReplyBytes + FrameReplyBytes;
 
 void figure(const char* name, double value, const char* unit)
 {
@@ -64,6 +72,39 @@ Transfer sendFrame()
     return transfer;
 }
 
+// Bytes per second of read(2) on the simulator's terminal while it sends a frame asked for
+// with the command written straight to the line, the camera idle at 230400 baud.
+double plainFrameRead(const QString& device)
+{
+    const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B230400);
+    ::cfsetospeed(&tio, B230400);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    std::vector<char> buffer(64 * 1024);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 got = 0;
+    if (::write(fd, "SF 0 0\r", 7) == 7) {
+        while (got < FrameReplyBytes) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0)
+                break;
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n <= 0)
+                break;
+            got += n;
+        }
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    ::close(fd);
+    return got == FrameReplyBytes ? FrameReplyBytes / seconds : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,12 +132,10 @@ int main(int argc, char** argv)
         }
         disconnect();
 
-        PtySource source;
+        // The same simulator, the same frame, read plainly.
         double plain = 0;
-        if (source.open()) {
-            for (int round = 0; round < 3; ++round)
-                plain = qMax(plain, plainReadRate(source, FrameBytes));
-        }
+        for (int round = 0; round < 3; ++round)
+            plain = qMax(plain, plainFrameRead(simulator.devicePath()));
         const double rate = FrameBytes / best.seconds;
         figure("frame_unpaced_read", rate, "B/s");
         figure("frame_plain_read", plain, "B/s");
@@ -118,7 +157,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_frame: paced frame transfer failed with %d\n", t.result);
             return 1;
         }
-        // The line's own time for the frame's data bytes at 10 bits a byte.
+        // The line's own time for every byte the camera sends during the call, 10 bits each.
         const double lineSeconds = FrameBytes * 10.0 / 230400.0;
         figure("frame_paced_seconds", t.seconds, "s");
         figure("frame_paced_line_ratio", t.seconds / lineSeconds, "x");

@@ -4,13 +4,35 @@
 
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <sys/eventfd.h>
+#include <unistd.h>
+#endif
+
+#include <cstdint>
+
 namespace {
 constexpr qsizetype ChunkSize = 64 * 1024;
+// A stream that wake() cannot reach waits in slices this long, so a stop still ends it soon.
+constexpr int UnwakeableSliceMsecs = 10;
 }
 
 LinkPort::LinkPort(QueryMode mode)
     : m_queryMode(mode)
 {
+#ifdef Q_OS_LINUX
+    m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+#endif
+}
+
+void LinkPort::wake()
+{
+#ifdef Q_OS_LINUX
+    if (m_wake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
+    }
+#endif
 }
 
 LinkPort::~LinkPort()
@@ -62,6 +84,7 @@ bool LinkPort::open(std::unique_ptr<ByteStream> stream)
     m_lastError.clear();
     m_interrupted.store(false);
     m_lineLost.store(false);
+    m_wakeable = m_wake >= 0 && m_stream->setWakeDescriptor(m_wake);
     return true;
 }
 
@@ -156,6 +179,8 @@ bool LinkPort::setBaudRate(qint32 baud)
 
 bool LinkPort::fill(int waitMsecs)
 {
+    if (!m_wakeable)
+        waitMsecs = qMin(waitMsecs, UnwakeableSliceMsecs);
     if (m_stream->bytesAvailable() <= 0 && !m_stream->waitForReadyRead(waitMsecs)) {
         noteLoss();
         return false;

@@ -65,7 +65,14 @@ public:
 
     // Makes reads report nothing until the port is opened again, so that a call still
     // running on the device thread ends at once. Safe from any thread.
-    void interrupt() { m_interrupted.store(true); }
+    void interrupt()
+    {
+        m_interrupted.store(true);
+        wake();
+    }
+    // Ends a wait for data now running on the owner thread, which then reports nothing.
+    // Safe from any thread and from a signal handler.
+    void wake();
     bool interrupted() const { return m_interrupted.load(std::memory_order_relaxed); }
     // The line hung up or failed since the port was opened (adapter unplugged, terminal
     // closed, read error): waits for data end at once. Safe from any thread.
@@ -90,4 +97,6 @@ private:
     qsizetype m_rxPos = 0;
     std::atomic<bool> m_interrupted{false};
     std::atomic<bool> m_lineLost{false};
+    int m_wake = -1;         // an event descriptor that wake() makes readable
+    bool m_wakeable = false; // the stream's waits end on it
 };

@@ -1,5 +1,7 @@
 #include "serialstream.h"
 
+#include <cstdint>
+
 #ifdef Q_OS_LINUX
 #include <sys/epoll.h>
 #include <unistd.h>
@@ -30,12 +32,13 @@ bool SerialStream::open(QIODevice::OpenMode mode)
     if (!m_port.open(mode))
         return false;
 #ifdef Q_OS_LINUX
-    // The link waits in 1 ms slices, a thousand times a second while a slow line trickles
-    // in. An epoll set made once keeps the descriptor registered between waits, which
-    // costs the kernel a fraction of a fresh poll each time.
+    // The link waits for data up to its deadline, woken by data, a hang-up or a stop. An
+    // epoll set made once keeps the descriptors registered between waits, which costs the
+    // kernel a fraction of a fresh poll each time.
     m_readable = ::epoll_create1(EPOLL_CLOEXEC);
     epoll_event event{};
     event.events = EPOLLIN;
+    event.data.fd = int(m_port.handle());
     if (m_readable >= 0 && ::epoll_ctl(m_readable, EPOLL_CTL_ADD, int(m_port.handle()), &event) != 0) {
         ::close(m_readable);
         m_readable = -1;
@@ -55,19 +58,47 @@ bool SerialStream::waitForReadyRead(int msecs)
     if (m_readable >= 0) {
         if (m_port.bytesAvailable() > 0)
             return true;
-        epoll_event event{};
-        if (::epoll_wait(m_readable, &event, 1, msecs) <= 0)
-            return false;
+        epoll_event events[2] = {};
+        const int n = ::epoll_wait(m_readable, events, 2, msecs);
+        bool readable = false;
+        bool hungUp = false;
+        for (int i = 0; i < n; ++i) {
+            if (events[i].data.fd == m_wake) {
+                uint64_t count = 0;
+                [[maybe_unused]] const ssize_t got = ::read(m_wake, &count, sizeof count);
+            } else {
+                readable = true;
+                hungUp = events[i].events & (EPOLLHUP | EPOLLERR);
+            }
+        }
+        if (!readable)
+            return false; // the time is up, or the wait was woken
         // Let the port take in what arrived.
         if (m_port.waitForReadyRead(0))
             return true;
         // A line that hung up stays "ready" with nothing to read: it is lost.
-        if (event.events & (EPOLLHUP | EPOLLERR))
+        if (hungUp)
             m_lost = true;
         return false;
     }
 #endif
     return m_port.waitForReadyRead(msecs);
+}
+
+bool SerialStream::setWakeDescriptor(int fd)
+{
+#ifdef Q_OS_LINUX
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    if (m_readable < 0 || fd < 0 || ::epoll_ctl(m_readable, EPOLL_CTL_ADD, fd, &event) != 0)
+        return false;
+    m_wake = fd;
+    return true;
+#else
+    Q_UNUSED(fd);
+    return false;
+#endif
 }
 
 bool SerialStream::lineLost() const

@@ -23,9 +23,11 @@ public:
     bool setBaudRate(qint32 baud) override;
     QString errorString() const override;
     bool lineLost() const override;
+    bool setWakeDescriptor(int fd) override;
 
 private:
     QSerialPort m_port;
     int m_readable = -1; // an epoll set holding the port's descriptor, where there is one
     bool m_lost = false;
+    int m_wake = -1;
 };

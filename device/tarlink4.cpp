@@ -92,6 +92,17 @@ int Tarlink4::available()
     return n > 0 ? int(qMin<qint64>(n, INT_MAX)) : 0;
 }
 
+int Tarlink4::waitAvailable(unsigned long maxWaitMs)
+{
+    const qint64 n = Tarlink.available(int(qMin<unsigned long>(maxWaitMs, INT_MAX)));
+    return n > 0 ? int(qMin<qint64>(n, INT_MAX)) : 0;
+}
+
+void Tarlink4::wake()
+{
+    Tarlink.wake();
+}
+
 void Tarlink4::flush()
 {
     Tarlink.flush();

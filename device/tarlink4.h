@@ -24,6 +24,11 @@ public:
     size_t write(const char* str);
     size_t write(const uint8_t* buffer, size_t size);
     int available();
+    // Like available(), but waits up to maxWaitMs for data when none is there; a hang-up,
+    // an interrupt or wake() ends the wait at once.
+    int waitAvailable(unsigned long maxWaitMs);
+    // Ends a waitAvailable() running on another thread. Safe from a signal handler.
+    void wake();
     void flush();
     int peek();
     void delayMilliseconds(unsigned long ms);

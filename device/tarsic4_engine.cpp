@@ -2,6 +2,7 @@
 // command exchanges every operation is built on.
 #include "tarsic4.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -70,16 +71,26 @@ int Tarsic4::_readWithTimeout()
 {
     for (;;) {
         const uint32_t now = uint32_t(_com.milliseconds());
-        if (uint32_t(now - _milliseconds) >= _timeout || _com.interrupted())
+        const uint32_t elapsed = uint32_t(now - _milliseconds);
+        if (elapsed >= _timeout || _com.interrupted())
             throw Abort{ERROR_NOT_RESPONDING};
         _checkStop();
-        if (_com.available())
+        // Wait for data until the deadline (or the next progress report) rather than in
+        // short slices: data, a hang-up and a stop each end the wait at once.
+        uint32_t wait = _timeout - elapsed;
+        if (_reporting) {
+            const uint32_t sinceReport = uint32_t(now - _lastReport);
+            if (sinceReport >= REPORT_PERIOD_MS) {
+                _report(true);
+                continue;
+            }
+            wait = std::min(wait, REPORT_PERIOD_MS - sinceReport);
+        }
+        if (_com.waitAvailable(wait))
             break;
         // Nothing more will come on a lost line, whatever the deadline.
         if (_com.lineLost())
             throw Abort{ERROR_NOT_RESPONDING};
-        if (_reporting && uint32_t(now - _lastReport) >= REPORT_PERIOD_MS)
-            _report(true);
     }
     ++_bytesRead;
     return _com.read();

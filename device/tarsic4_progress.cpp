@@ -60,8 +60,10 @@ void Tarsic4::setProgressObserver(Tarsic4ProgressObserver observer)
 void Tarsic4::requestStop()
 {
     const unsigned running = _activeOperation.load();
-    if (running != 0)
+    if (running != 0) {
         _stopOperation.store(running);
+        _com.wake();
+    }
 }
 
 bool Tarsic4::wasStopped() const
@@ -154,7 +156,10 @@ void Tarsic4::_drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce)
                 _drainBytes -= discarded; // the rest waits for the next command
             throw;
         }
-        if (_com.available()) {
+        uint32_t wait = std::min(quiet - uint32_t(now - lastByte), limitMs - uint32_t(now - start));
+        if (_reporting)
+            wait = std::min(wait, REPORT_PERIOD_MS);
+        if (_com.waitAvailable(wait)) {
             _com.read();
             ++_bytesRead;
             ++discarded;
