@@ -28,6 +28,7 @@ add_library(tarsic4window STATIC
     windowpreferences.h windowpreferences.cpp
     trafficdock.h trafficdock.cpp
     diagnosticreport.h diagnosticreport.cpp
+    camerafinder.h camerafinder.cpp
 )
 target_compile_definitions(tarsic4window PRIVATE TARSIC4GUI_VERSION="${PROJECT_VERSION}")
 target_include_directories(tarsic4window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

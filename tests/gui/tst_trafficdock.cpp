@@ -1,5 +1,6 @@
 // The Serial Traffic dock and the diagnostic report: the dock on its own fed from another
-// thread, and both in the window against the simulated camera.
+// thread, and both in the window against the simulated camera. Finding the camera among ports.
+#include "camerafinder.h"
 #include "diagnosticreport.h"
 #include "trafficdock.h"
 #include "windowfixture.h"
@@ -9,6 +10,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QTextBlock>
 #include <QToolButton>
 
@@ -30,6 +33,8 @@ private Q_SLOTS:
     void hiddenKeepsOnlyRecentLines();
     void pauseHoldsLines();
     void inTheWindow();
+    void findsTheCamera();
+    void findingAsksFirst();
 
 private:
     // A dock in a window of its own; `shown` puts it on screen.
@@ -160,6 +165,48 @@ void TrafficDockTest::inTheWindow()
     ui()->actionEnd->trigger();
     window->findChild<QAction*>("actionCopy_Diagnostic_Report")->trigger();
     QVERIFY(QGuiApplication::clipboard()->text().contains("\nCamera firmware: not connected\n"));
+}
+
+void TrafficDockTest::findsTheCamera()
+{
+    startSimulator(103);
+    silentPeer = std::make_unique<PtyPeer>();
+    silentPeer->withScript([](ScriptedPeer& s) { s.setSilent(true); });
+    QVERIFY(silentPeer->start());
+    const QList<CameraFinder::Port> ports = {
+        {QStringLiteral("missing"), QStringLiteral("/dev/tarsic4-missing")},
+        {QStringLiteral("Simulated camera"), simulator->devicePath()},
+        {QStringLiteral("silent"), silentPeer->devicePath()},
+        {QStringLiteral("never tried"), QStringLiteral("/dev/tarsic4-missing")},
+    };
+    CameraFinder finder(ports);
+    finder.show();
+    auto* results = finder.findChild<QTreeWidget*>("cameraFinderResults");
+    auto result = [results](int row) { return results->topLevelItem(row)->text(1); };
+    // One after the other; the silent port is being tried while the window goes on.
+    QTRY_COMPARE(result(2), QStringLiteral("Probing..."));
+    QCOMPARE(result(0), QStringLiteral("Skipped: cannot be opened (No such file or directory)"));
+    QCOMPARE(result(1), QStringLiteral("Tarsic4, firmware 1.03"));
+    QCOMPARE(result(3), QStringLiteral("Waiting"));
+    // The camera found is chosen; Stop ends the probe in flight at once and tries no more.
+    QCOMPARE(finder.chosenPort(), QStringLiteral("Simulated camera"));
+    QVERIFY(finder.findChild<QPushButton*>("cameraFinderUseButton")->isEnabled());
+    finder.findChild<QPushButton*>("cameraFinderStopButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!finder.isProbing(), 3000);
+    QCOMPARE(result(2), QStringLiteral("Stopped"));
+    QCOMPARE(result(3), QStringLiteral("Not tried"));
+    QCOMPARE(silentPeer->withScript([](ScriptedPeer& s) { return s.resets(); }), 0);
+}
+
+void TrafficDockTest::findingAsksFirst()
+{
+    PtyPeer camera(102);
+    QVERIFY(camera.start());
+    const QList<CameraFinder::Port> ports = {{QStringLiteral("camera"), camera.devicePath()}};
+    answers->answerNextQuestion(QMessageBox::No);
+    QCOMPARE(CameraFinder::find(ports, nullptr), QString());
+    QCOMPARE(answers->titles(), QStringList{"Find Camera"});
+    QCOMPARE(camera.withScript([](ScriptedPeer& s) { return s.resets(); }), 0);
 }
 
 QTEST_MAIN(TrafficDockTest)
