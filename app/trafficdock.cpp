@@ -213,8 +213,9 @@ void TrafficDock::showEvent(QShowEvent* event)
 
 void TrafficDock::drain()
 {
-    const std::deque<TrafficEvent> events = feed->take();
-    for (const TrafficEvent& event : events) {
+    const std::deque<TrafficEvent> taken = feed->take();
+    events += taken.size();
+    for (const TrafficEvent& event : taken) {
         QString line = QString::fromStdString(formatTraffic(event, origin));
         recent.push_back(line);
         if (recent.size() > size_t(RecentLines))

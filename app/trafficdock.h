@@ -40,6 +40,8 @@ public:
     // The last RecentLines lines, oldest first, whether or not the dock was shown.
     QStringList recentLines();
     bool isPaused() const;
+    // Events taken from the line since the dock was made.
+    quint64 eventCount() const { return events; }
 
 public Q_SLOTS:
     void setPaused(bool paused);
@@ -64,6 +66,7 @@ private:
     std::deque<QString> held;
     // Lines that were let go of before they could be shown.
     size_t dropped = 0;
+    quint64 events = 0;
     QPlainTextEdit* view;
     QToolButton* pauseButton;
 };
