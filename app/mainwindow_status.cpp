@@ -2,6 +2,7 @@
 // servo positions, refreshed one query at a time while the group is checked.
 #include "mainwindow.h"
 
+#include "diagnosticreport.h"
 #include "ui_mainwindow.h"
 #include "wrappers.h"
 
@@ -140,6 +141,8 @@ void MainWindow::statusUpdate()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    if (failed)
+    if (failed) {
+        diagnostics->noteError(tr("Get Status Update Error"), errorString(statusResult));
         QMessageBox::critical(this, tr("Get Status Update Error"), errorString(statusResult), QMessageBox::Ok);
+    }
 }

@@ -1,6 +1,7 @@
 // The Tracking tab: data-packet streams, the tracking picture and the statistics plots.
 #include "mainwindow.h"
 
+#include "diagnosticreport.h"
 #include "ui_mainwindow.h"
 #include "wrappers.h"
 
@@ -214,8 +215,10 @@ void MainWindow::getTypeDataPacket()
     if (!failed)
         showPacket();
     const auto reportFailure = [this, failed] {
-        if (failed && !closeRequested)
+        if (failed && !closeRequested) {
+            diagnostics->noteError(tr("Get Data Packet Error"), errorString(streamResult));
             QMessageBox::critical(this, tr("Get Data Packet Error"), errorString(streamResult), QMessageBox::Ok);
+        }
     };
 
     // In line mode every other packet is followed by the frame's bitmap.
