@@ -144,11 +144,9 @@ void TrafficDock::addTo(QMainWindow* window)
 
 TrafficDock::~TrafficDock()
 {
-    // Queued behind any call still running; the feed lives on until the observer is gone.
-    runOnDevice([] {
-        Tarsic.setTrafficObserver({});
-        return 0;
-    });
+    // Waits for any call still running (the window has let its calls end by now), so that
+    // the feed goes away here, on its own thread, and never from the device thread.
+    callOnDevice([] { Tarsic.setTrafficObserver({}); });
 }
 
 QStringList TrafficDock::recentLines()
