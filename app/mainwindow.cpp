@@ -92,6 +92,7 @@ MainWindow::MainWindow(QWidget* parent)
     BPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
     HPlot = new QCPBars(plot->xAxis, plot->yAxis);
     setUpStatisticsPlot();
+    setUpLongCalls();
 
     trafficDock = new TrafficDock(this);
     trafficDock->addTo(this);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "callprogress.h"
 #include "devicethread.h"
+#include "progressiveframe.h"
 #include "tarsic4.h"
 #include "tarsic4_records.h"
 
@@ -19,6 +21,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QCPBars;
 class QCPStatisticalBox;
 class QGraphicsItem;
@@ -30,6 +33,7 @@ class ImageViewZoom;
 class QLabel;
 class QTreeWidgetItem;
 class TrafficDock;
+class RedrawThrottle;
 class Ui_MainWindow;
 class WindowPreferences;
 
@@ -176,6 +180,8 @@ public Q_SLOTS:
     void filesHelp();
     void aboutTarsic4GUI();
     void aboutQt();
+    // Cuts the call in flight short, or ends the running stream.
+    void stop();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -199,7 +205,14 @@ private:
     template <typename Wrapper, typename... Args>
     bool runTask(const QString& title, Wrapper wrapper, Args... args)
     {
-        GUIFuture = runOnDevice(wrapper, args...);
+        return runTask(title, CallProgress::Call{}, wrapper, args...);
+    }
+    // The same with what the call's progress reports need (a frame's column size, an
+    // observer on the device thread).
+    template <typename Wrapper, typename... Args>
+    bool runTask(const QString& title, const CallProgress::Call& call, Wrapper wrapper, Args... args)
+    {
+        GUIFuture = runWatchedOnDevice(call, wrapper, args...);
         return ranGraphicalUserInterface(title);
     }
     // The whole task pattern for an action that makes one call: lock (or report busy),
@@ -344,6 +357,29 @@ private:
     QString openLocalCopy(const QString& name, const QByteArray& data);
 
     void closeSerialPort();
+    // The port reported a hang-up or an error: the camera is gone. Noted after every call;
+    // failures then show no box of their own, and the window disconnects with one box once
+    // the interface is free (mainwindow_lostline.cpp).
+    void noticeLostLine();
+    bool disconnectIfLineLost();
+    // For the chains that run without the interface lock (status polling, the idle check).
+    void disconnectWhenFree();
+    bool lineLost = false;
+    bool lostLineReported = false;
+
+    // Progress, Stop, the filling frame and the shortcuts (mainwindow_longcalls.cpp).
+    void setUpLongCalls();
+    // Shortcuts of the actions, also shown in their tool tips.
+    void setUpShortcuts();
+    void showShortcutInToolTip(QAction* action);
+    // Progress, Stop and the frame that fills in while it arrives.
+    CallProgress* callProgress;
+    QAction* actionStop;
+    ProgressiveFrame progressiveFrame;
+    RedrawThrottle* frameRedraw;
+    // A frame transfer is in flight and its columns go into the frame layer as they arrive.
+    bool frameFilling = false;
+    void refreshFrame();
     void openHelpPage(const QString& page, const QString& title, const QString& text);
 
     // The window's tests read its state.
@@ -355,6 +391,7 @@ private:
     friend class StatusTest;
     friend class DiskTest;
     friend class ImageZoomTest;
+    friend class CallsTest;
     friend class WindowBench;
 
     int latchedChannel, latchedBins;

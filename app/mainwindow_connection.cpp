@@ -190,7 +190,7 @@ void MainWindow::setBeginText(const QString& text)
 {
     ui->actionBegin->setText(text);
     ui->actionBegin->setIconText(text);
-    ui->actionBegin->setToolTip(text);
+    showShortcutInToolTip(ui->actionBegin);
 }
 
 void MainWindow::setConnectedEnabled(bool enabled)

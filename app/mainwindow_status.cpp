@@ -112,6 +112,7 @@ void MainWindow::statusUpdate()
     statusQueryInFlight = false;
     // The watcher has reported the future finished, so this does not wait.
     statusResult = statusFuture.result();
+    noticeLostLine();
     const bool failed = statusResult < 0;
     if (!failed)
         statusLabel(statusUpdateRRobin)->setNum(statusResult);
@@ -141,8 +142,9 @@ void MainWindow::statusUpdate()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    if (failed) {
+    if (failed && !lineLost) {
         diagnostics->noteError(tr("Get Status Update Error"), errorString(statusResult));
         QMessageBox::critical(this, tr("Get Status Update Error"), errorString(statusResult), QMessageBox::Ok);
     }
+    disconnectWhenFree();
 }

@@ -15,6 +15,7 @@ bool MainWindow::lockGraphicalUserInterface(QString message)
 {
     if (TarlinkMutex.tryLock()) {
         Tarsic4GUIState->setText(tr("Busy "));
+        actionStop->setEnabled(true);
         return true;
     }
     const QString text = tr("Please wait until the graphical user interface is not busy");
@@ -25,21 +26,30 @@ bool MainWindow::lockGraphicalUserInterface(QString message)
 
 int MainWindow::waitForGUIFuture()
 {
+    callProgress->callStarted();
     GUIFutureWatcher.setFuture(GUIFuture);
     // A loop can also end because the application is quitting; the call must still be
     // waited for, since it writes into this window.
     while (!GUIFuture.isFinished())
         GUIEventLoop.exec();
+    callProgress->callFinished();
     return GUIFuture.result();
 }
 
 bool MainWindow::ranGraphicalUserInterface(QString message)
 {
     GUIResult = waitForGUIFuture();
+    noticeLostLine();
     if (GUIResult >= 0)
         return true;
-    // Calls cut short because the window is closing are not the user's concern.
-    if (!closeRequested) {
+    // The user asked for it: nothing went wrong.
+    if (CallProgress::wasStopped(GUIFuture)) {
+        callProgress->showStopped();
+        return false;
+    }
+    // Calls cut short because the window is closing are not the user's concern, and a lost
+    // camera gets one box of its own.
+    if (!closeRequested && !lineLost) {
         diagnostics->noteError(message, errorString(GUIResult));
         QMessageBox::critical(this, message, errorString(GUIResult), QMessageBox::Ok);
     }
@@ -48,6 +58,8 @@ bool MainWindow::ranGraphicalUserInterface(QString message)
 
 void MainWindow::unlockGraphicalUserInterface()
 {
+    disconnectIfLineLost();
+    actionStop->setEnabled(false);
     Tarsic4GUIState->setText(tr("Ready "));
     TarlinkMutex.unlock();
     if (closeRequested)

@@ -211,11 +211,12 @@ void MainWindow::getTypeDataPacket()
     streamFetchInFlight = false;
     // The watcher has reported the future finished, so this does not wait.
     streamResult = streamFuture.result();
+    noticeLostLine();
     const bool failed = streamResult < 0;
     if (!failed)
         showPacket();
     const auto reportFailure = [this, failed] {
-        if (failed && !closeRequested) {
+        if (failed && !closeRequested && !lineLost) {
             diagnostics->noteError(tr("Get Data Packet Error"), errorString(streamResult));
             QMessageBox::critical(this, tr("Get Data Packet Error"), errorString(streamResult), QMessageBox::Ok);
         }

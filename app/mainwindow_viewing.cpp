@@ -3,6 +3,7 @@
 
 #include "colourbounds.h"
 #include "imageviewzoom.h"
+#include "redrawthrottle.h"
 #include "ui_mainwindow.h"
 #include "windowpreferences.h"
 #include "wrappers.h"
@@ -24,21 +25,6 @@ namespace {
 
 constexpr int BitmapWidth = 80;
 constexpr int BitmapHeight = 60;
-
-// RGB565 widened to 8 bits a channel by scaling, so full scale stays full scale.
-QImage frameImage(const std::vector<uint16_t>& pixels, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const uint16_t* row = pixels.data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) {
-            const unsigned p = row[x];
-            line[x] = qRgb(int((p >> 11) & 0x1f) * 255 / 31, int((p >> 5) & 0x3f) * 255 / 63, int(p & 0x1f) * 255 / 31);
-        }
-    }
-    return image;
-}
 
 // Tracked pixels blue, the rest transparent so the frame shows through.
 QPixmap bitmapPixmap(const Tarsic4_image_data_t& bitmap)
@@ -122,10 +108,28 @@ void MainWindow::sendFrame()
     const int verticalScale = ui->sfVResComboBox->currentIndex();
     const int horizontalResolution = 640 >> horizontalScale;
     const int verticalResolution = 480 >> verticalScale;
-    std::vector<uint16_t> buffer(size_t(horizontalResolution) * size_t(verticalResolution));
-    if (runTask(title, sendFrameWrapper, horizontalScale, verticalScale, buffer.data(), size_t(horizontalResolution),
-                size_t(verticalResolution)))
-        showFrame(QPixmap::fromImage(frameImage(buffer, horizontalResolution, verticalResolution)));
+    // The frame fills in where it will be once complete; a failed one leaves the layer as it
+    // was, a stopped one keeps what arrived.
+    const QPixmap before = SFPixmap->pixmap();
+    progressiveFrame.start(horizontalResolution, verticalResolution);
+    showFrame(QPixmap::fromImage(progressiveFrame.image()));
+    frameFilling = true;
+    // A column is its header, two bytes a pixel and the end of the line.
+    const CallProgress::Call call{2 * unsigned(verticalResolution) + 6, progressiveFrame.deviceObserver()};
+    const bool sent = runTask(title, call, sendFrameWrapper, horizontalScale, verticalScale,
+                              progressiveFrame.pixelBuffer(), size_t(horizontalResolution), size_t(verticalResolution));
+    frameFilling = false;
+    frameRedraw->cancel();
+    if (sent) {
+        progressiveFrame.complete();
+        SFPixmap->setPixmap(QPixmap::fromImage(progressiveFrame.image()));
+    } else if (CallProgress::wasStopped(GUIFuture)) {
+        refreshFrame();
+    } else if (before.isNull()) {
+        clearFrame();
+    } else {
+        showFrame(before);
+    }
     unlockGraphicalUserInterface();
 }
 

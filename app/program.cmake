@@ -29,6 +29,10 @@ add_library(tarsic4window STATIC
     trafficdock.h trafficdock.cpp
     diagnosticreport.h diagnosticreport.cpp
     camerafinder.h camerafinder.cpp
+    callprogress.h callprogress.cpp
+    progressiveframe.h progressiveframe.cpp
+    mainwindow_longcalls.cpp
+    mainwindow_lostline.cpp
 )
 target_compile_definitions(tarsic4window PRIVATE TARSIC4GUI_VERSION="${PROJECT_VERSION}")
 target_include_directories(tarsic4window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -109,7 +109,7 @@ void WindowTest::connectAtEachVersion()
     QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
     const Ui_MainWindow* ui = window->ui;
     QCOMPARE(ui->actionBegin->text(), QStringLiteral("Reset"));
-    QCOMPARE(ui->actionBegin->toolTip(), QStringLiteral("Reset"));
+    QCOMPARE(ui->actionBegin->toolTip(), QStringLiteral("Reset (Ctrl+B)"));
     for (QAction* action : {ui->actionEnd, ui->actionSleep_Lightly, ui->actionSleep_Deeply, ui->actionSend_Frame,
                             ui->actionSend_Bitmap, ui->actionDump_Frame, ui->actionDump_Bitmap, ui->actionOpen})
         QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));

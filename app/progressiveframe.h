@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tarsic4_progress.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A frame that fills in while its columns arrive: the camera's RGB565 pixels, and the
+// picture of the columns received so far at their final place. The library writes the
+// pixels on the device thread and reports each finished column (deviceObserver()); the
+// window's thread converts only the columns that are new since its last look (update()).
+class ProgressiveFrame
+{
+public:
+    ProgressiveFrame() = default;
+
+    // A new frame of this size: every pixel black, no column received.
+    void start(int width, int height);
+    // Where the library writes the frame, row after row.
+    uint16_t* pixelBuffer() { return pixels.data(); }
+    // Give the library this for the length of the transfer: it notes each finished column.
+    Tarsic4ProgressObserver deviceObserver() const;
+
+    // Converts the columns received since the last update; true when there were any.
+    bool update();
+    // All columns have arrived (the transfer succeeded): converts the rest.
+    void complete();
+
+    // The frame as the camera sent it so far: RGB565, row after row, size().width() pixels a row.
+    const uint16_t* rgb565() const { return pixels.data(); }
+    QSize size() const { return QSize(width, height); }
+    // The columns received so far, and those of them in image().
+    int columnsReceived() const { return received->load(std::memory_order_acquire); }
+    int columnsShown() const { return converted; }
+    const QImage& image() const { return picture; }
+
+    // The colour the window shows for a pixel: each field scaled to 0 ... 255.
+    static QRgb colour(uint16_t pixel)
+    {
+        const unsigned p = pixel;
+        return qRgb(int((p >> 11) & 0x1f) * 255 / 31, int((p >> 5) & 0x3f) * 255 / 63, int(p & 0x1f) * 255 / 31);
+    }
+
+private:
+    void convert(int from, int to);
+
+    int width = 0;
+    int height = 0;
+    std::vector<uint16_t> pixels;
+    QImage picture;
+    int converted = 0;
+    // Written on the device thread once a column's pixels are in place, read here. Shared,
+    // so that an observer outliving a frame still writes somewhere valid.
+    std::shared_ptr<std::atomic<int>> received = std::make_shared<std::atomic<int>>(0);
+};
