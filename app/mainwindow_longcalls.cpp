@@ -31,8 +31,10 @@ void MainWindow::setUpLongCalls()
     actionStop->setShortcut(QKeySequence(Qt::Key_Escape));
     actionStop->setEnabled(false);
     connect(actionStop, &QAction::triggered, this, &MainWindow::stop);
-    ui->ToolBar->addSeparator();
-    ui->ToolBar->addAction(actionStop);
+    // Beside Begin and End, where it stays in sight in a narrow window.
+    const QList<QAction*> tools = ui->ToolBar->actions();
+    const qsizetype afterEnd = tools.indexOf(ui->actionEnd) + 1;
+    ui->ToolBar->insertAction(afterEnd < tools.size() ? tools.at(afterEnd) : nullptr, actionStop);
 
     frameRedraw = new RedrawThrottle(FrameRefreshMs, [this] { refreshFrame(); }, this);
     connect(&GUIFutureWatcher, &QFutureWatcherBase::progressValueChanged, this, [this] {
