@@ -95,6 +95,16 @@ Ui_MainWindow* WindowBench::ui() const
     return m_window->ui;
 }
 
+ProgressiveFrame& WindowBench::progressiveFrame()
+{
+    return m_window->progressiveFrame;
+}
+
+void WindowBench::refreshFrame()
+{
+    m_window->refreshFrame();
+}
+
 bool WindowBench::waitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     if (condition())

@@ -27,6 +27,10 @@ public:
     MainWindow& window() { return *m_window; }
     Ui_MainWindow* ui() const;
     sim::PtySimulator& simulator() { return *m_simulator; }
+    // The window's filling frame (the frame layer's source while a frame arrives).
+    ProgressiveFrame& progressiveFrame();
+    // Runs the window's own redraw of a filling frame.
+    void refreshFrame();
     // Processes events until the condition holds (looked at every millisecond); false when
     // the time ran out first.
     bool waitFor(const std::function<bool()>& condition, int timeoutMs);
