@@ -366,9 +366,10 @@ void TrackingTest::streamFails_data()
     QTest::addColumn<QString>("boxes");
     QTest::newRow("camera stops streaming")
         << "poll" << "Get Data Packet Error: The Tarsic4 is not streaming data packets";
-    QTest::newRow("camera goes silent") << "silent"
-                                        << "Get Data Packet Error: The Tarsic4 is not responding\n"
-                                           "Idle Camera Error: The Tarsic4 is not responding";
+    // A line that closes is a lost camera: one box of its own (%1 the port), not one per call.
+    QTest::newRow("camera is unplugged") << "unplugged"
+                                         << "Camera Disconnected: The camera on %1 was disconnected.\n\n"
+                                            "Plug it back in, then press Begin to connect again.";
 }
 
 void TrackingTest::streamFails()
@@ -383,12 +384,13 @@ void TrackingTest::streamFails()
     }
     ui()->GMStartPushButton->click();
     QCOMPARE(guiState(), QStringLiteral("Busy "));
-    if (how == QLatin1String("silent")) {
+    if (how == QLatin1String("unplugged")) {
         QTRY_VERIFY(ui()->redMeanValue->text() != QLatin1String("0"));
         simulator->stop();
+        boxes = boxes.arg(simulator->devicePath());
     }
     QTRY_COMPARE_WITH_TIMEOUT(guiState(), QStringLiteral("Ready "), 15000);
-    QCOMPARE(answers->describe(), boxes);
+    QTRY_COMPARE(answers->describe(), boxes);
     QCOMPARE(int(window->getType), 0);
     stopButtonsAllDisabled();
     QVERIFY(window->needToRescaleGetMean && window->needToRescaleGetHistogram);
