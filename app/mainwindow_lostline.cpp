@@ -3,6 +3,7 @@
 // interface is free, instead of one failure box per call that was still on its way.
 #include "mainwindow.h"
 
+#include "diagnosticreport.h"
 #include "globals.h"
 #include "ui_mainwindow.h"
 
@@ -31,12 +32,14 @@ bool MainWindow::disconnectIfLineLost()
     if (ui->actionEnd->isEnabled())
         disableGraphicalUserInterace();
     closeSerialPort();
-    if (!closeRequested)
-        QMessageBox::critical(this, tr("Camera Disconnected"),
-                              tr("The camera on %1 was disconnected.\n\n"
-                                 "Plug it back in, then press Begin to connect again.")
-                                  .arg(port),
-                              QMessageBox::Ok);
+    if (closeRequested)
+        return true;
+    const QString title = tr("Camera Disconnected");
+    const QString text = tr("The camera on %1 was disconnected.\n\n"
+                            "Plug it back in, then press Begin to connect again.")
+                             .arg(port);
+    diagnostics->noteError(title, text);
+    QMessageBox::critical(this, title, text, QMessageBox::Ok);
     return true;
 }
 
