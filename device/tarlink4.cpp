@@ -118,11 +118,6 @@ void Tarlink4::delayMilliseconds(unsigned long ms)
     Sleep::msleep(ms);
 }
 
-unsigned long Tarlink4::milliseconds()
-{
-    return static_cast<uint32_t>(_timer.elapsed());
-}
-
 bool Tarlink4::interrupted() const
 {
     return Tarlink.interrupted();

@@ -49,6 +49,7 @@ QByteArray ScriptedPeer::feed(const QByteArray& bytes, qint32 baud)
         m_line.clear();
         m_garbled = false;
         if (line == "RS") {
+            m_resetRates.append(baud);
             // The host resets at falling rates; a rate above the last one starts a new sweep.
             // The camera resets on the first reset of a sweep it hears; it is still booting
             // when the rest of that sweep arrives.

@@ -37,6 +37,8 @@ public:
     QList<QByteArray> commands() const { return m_commands; }
     void clearCommands() { m_commands.clear(); }
     int resets() const { return m_resets; }
+    // The host's rate at each reset command it sent, heard or not.
+    QList<qint32> resetRates() const { return m_resetRates; }
 
     // The camera's answer to bytes the host wrote at the given baud rate.
     QByteArray feed(const QByteArray& bytes, qint32 baud);
@@ -68,4 +70,5 @@ private:
     qint32 m_rate = 19200;
     QList<QByteArray> m_commands;
     int m_resets = 0;
+    QList<qint32> m_resetRates;
 };

@@ -1,0 +1,8 @@
+// The link's clock, in a file of its own: the deadline tests link a clock of their own in its
+// place, so that hour-long deadlines pass in moments.
+#include "tarlink4.h"
+
+unsigned long Tarlink4::milliseconds()
+{
+    return static_cast<uint32_t>(_timer.elapsed());
+}
