@@ -20,9 +20,9 @@ constexpr int FitMargin = 2;
 } // namespace
 
 ImageViewZoom::ImageViewZoom(QGraphicsView* view)
-    : QObject(view), m_view(view)
+    : QObject(view), m_view(view), m_viewport(view->viewport())
 {
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     // Zooming keeps the anchor point itself; the view must not move the picture on its own.
     view->setTransformationAnchor(QGraphicsView::NoAnchor);
     view->setResizeAnchor(QGraphicsView::NoAnchor);
@@ -112,7 +112,7 @@ void ImageViewZoom::scrollBy(const QPoint& delta)
 
 bool ImageViewZoom::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_view->viewport())
+    if (watched != m_viewport)
         return false;
     switch (event->type()) {
     case QEvent::Wheel: {

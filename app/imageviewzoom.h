@@ -47,6 +47,9 @@ private:
     void scrollBy(const QPoint& delta);
 
     QGraphicsView* m_view;
+    // The watched viewport, known without asking the view: the view is partly destroyed when
+    // its viewport's last events arrive.
+    QWidget* m_viewport;
     QAction* m_zoomIn;
     QAction* m_zoomOut;
     QAction* m_fit;
