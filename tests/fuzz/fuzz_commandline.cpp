@@ -1,0 +1,81 @@
+// libFuzzer target: the client's command line, words split at zero bytes. Every command line
+// is either refused with a reason or gives an operation with one argument for each of its
+// parameters, each within what the parameter allows; a name or text that would end its quoted
+// argument or the command is never let through.
+#include "commandline.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+bool sendable(const QByteArray& text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7f || b == '"';
+    });
+}
+
+bool attributeString(const QByteArray& text)
+{
+    static const char letters[] = "RHSVDA";
+    if (text.size() != 6)
+        return false;
+    for (int i = 0; i < 6; ++i) {
+        if (text[i] != letters[i] && text[i] != '_')
+            return false;
+    }
+    return true;
+}
+
+void checkRequest(const Request& request)
+{
+    if (request.action == Request::UsageError && request.problem.isEmpty())
+        std::abort();
+    if (request.action != Request::Run)
+        return;
+    if (!request.operation || request.arguments.size() != request.operation->binding.parameters.size())
+        std::abort();
+    for (qsizetype i = 0; i < request.arguments.size(); ++i) {
+        const Parameter& parameter = request.operation->binding.parameters[i];
+        const Argument& argument = request.arguments[i];
+        switch (parameter.kind) {
+        case ArgumentKind::String:
+            if (!sendable(argument.text))
+                std::abort();
+            break;
+        case ArgumentKind::Attributes:
+            if (!attributeString(argument.text))
+                std::abort();
+            break;
+        case ArgumentKind::Int:
+        case ArgumentKind::Long:
+            if (argument.number < parameter.minimum || argument.number > parameter.maximum)
+                std::abort();
+            break;
+        default:
+            break;
+        }
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Image formats come from plugins, which need an application object.
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+    QStringList words;
+    for (const QByteArray& word : bytes.split('\0'))
+        words.append(QString::fromLocal8Bit(word));
+    checkRequest(parseCommandLine(words));
+    return 0;
+}
