@@ -93,6 +93,7 @@ MainWindow::MainWindow(QWidget* parent)
     HPlot = new QCPBars(plot->xAxis, plot->yAxis);
     setUpStatisticsPlot();
     setUpLongCalls();
+    setUpColourBoundsEditor();
 
     trafficDock = new TrafficDock(this);
     trafficDock->addTo(this);

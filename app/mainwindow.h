@@ -28,6 +28,7 @@ class QGraphicsItem;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
 class QGraphicsSceneMouseEvent;
+class ColourBoundsTool;
 class DiagnosticReport;
 class ImageViewZoom;
 class QLabel;
@@ -264,6 +265,10 @@ private:
     template <typename Wrapper, typename... Args>
     void dumpImage(const QString& title, Wrapper wrapper, Args... args);
 
+    // The colour-bounds editor (mainwindow_colourbounds.cpp)
+    void setUpColourBoundsEditor();
+    void showColourBoundsEditor();
+
     // Tracking tab (mainwindow_tracking.cpp)
     // A stream start: lock (or report busy) and stop status polling first.
     bool lockForStream(const QString& title);
@@ -337,6 +342,8 @@ private:
     auto registerControls();
     auto trackingParameterControls();
     auto trackingWindowControls();
+    // The six bounds back to what the camera last accepted; nothing is sent.
+    void revertTrackingParameters();
 
     // Disk tab (mainwindow_disk.cpp, mainwindow_explorer.cpp, mainwindow_entries.cpp)
     void changeDirectory(QTreeWidgetItem* item);
@@ -393,6 +400,7 @@ private:
     friend class ImageZoomTest;
     friend class CallsTest;
     friend class WindowBench;
+    friend class ColourBoundsEditorTest;
 
     int latchedChannel, latchedBins;
     int latchedBrightnessValue, latchedContrastValue;
@@ -417,6 +425,7 @@ private:
     QLabel *Tarsic4State, *Tarsic4GUIState, *Tarsic4Version, *Tarsic4GUIVersion;
     MyQGraphicsScene* SFSBView;
     ImageViewZoom* imageZoom;
+    ColourBoundsTool* colourBounds;
     QGraphicsPixmapItem *SBPixmap, *SFPixmap;
     QGraphicsRectItem* SFRect;
     QPainterPath SFPath;

@@ -63,6 +63,12 @@ void MainWindow::getTrackingParameters()
     runSetting(tr("Get Tracking Parameters Error"), shape, getTrackingParametersWrapper, &parameters);
 }
 
+void MainWindow::revertTrackingParameters()
+{
+    for (const LatchedValue& value : trackingParameterControls())
+        value.show(value.member());
+}
+
 void MainWindow::setTrackingWindowApply()
 {
     SettingShape shape = latchedShape(trackingWindowControls());

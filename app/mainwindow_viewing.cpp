@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "colourbounds.h"
+#include "colourboundstool.h"
 #include "imageviewzoom.h"
 #include "redrawthrottle.h"
 #include "ui_mainwindow.h"
@@ -51,6 +52,7 @@ void MainWindow::resetViewingTab()
         action->setEnabled(false);
     SBPixmap->setPixmap(QPixmap());
     SFPixmap->setPixmap(QPixmap());
+    colourBounds->frameChanged();
     for (QComboBox* box : {ui->sfHResComboBox, ui->sfVResComboBox, ui->dfHResComboBox, ui->dfVResComboBox})
         box->setCurrentIndex(0);
     SBPixmap->setOpacity(0.5);
@@ -83,6 +85,7 @@ void MainWindow::scaleBitmapToFrame()
 void MainWindow::clearImageSelection()
 {
     SFRect->setRect(QRectF());
+    colourBounds->selectionChanged(QRect());
     ui->trackSelectionButton->setEnabled(false);
     ui->clearSelectionButton->setEnabled(false);
 }
@@ -97,6 +100,7 @@ void MainWindow::showFrame(const QPixmap& pixmap)
     ui->imageView->setDragMode(QGraphicsView::RubberBandDrag);
     scaleBitmapToFrame();
     fitImageView(SFPixmap);
+    colourBounds->frameChanged();
 }
 
 void MainWindow::sendFrame()
@@ -141,6 +145,7 @@ void MainWindow::sendBitmap()
     Tarsic4_image_data_t bitmap{};
     if (runTask(title, sendBitmapWrapper, &bitmap)) {
         SBPixmap->setPixmap(bitmapPixmap(bitmap));
+        colourBounds->bitmapArrived(bitmap);
         ui->actionSave_Bitmap->setEnabled(true);
         ui->actionClear_Bitmap->setEnabled(true);
         ui->sentBitmapOpacitySpinBox->setEnabled(true);
@@ -242,6 +247,7 @@ void MainWindow::clearFrame()
     ui->actionClear_Frame->setEnabled(false);
     ui->sentFrameOpacitySpinBox->setEnabled(false);
     clearImageSelection();
+    colourBounds->frameChanged();
     ui->imageView->setDragMode(QGraphicsView::NoDrag);
     if (!SBPixmap->pixmap().isNull()) {
         SBPixmap->setTransform(QTransform());
@@ -279,6 +285,7 @@ void MainWindow::changedSelection()
     const QRect frame = SFPixmap->boundingRect().normalized().toAlignedRect();
     const QRect selection = SFPixmap->mapFromScene(area).boundingRect().normalized().toAlignedRect();
     SFRect->setRect(QRectF(frame.intersected(selection)));
+    colourBounds->selectionChanged(SFRect->rect().toRect());
     ui->trackSelectionButton->setEnabled(true);
     ui->clearSelectionButton->setEnabled(true);
 }

@@ -11,6 +11,12 @@ add_library(tarsic4window STATIC
     mainwindow_connection.cpp
     mainwindow_viewing.cpp
     imageviewzoom.h imageviewzoom.cpp
+    mainwindow_colourbounds.cpp
+    colourboundstool.h colourboundstool.cpp
+    colourboundseditor.h colourboundseditor.cpp
+    colourplane.h colourplane.cpp
+    colourpreview.h colourpreview.cpp
+    tunings.h tunings.cpp
     mainwindow_tracking.cpp
     mainwindow_options.cpp
     mainwindow_camera.cpp

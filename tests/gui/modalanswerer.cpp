@@ -84,6 +84,12 @@ void ModalAnswerer::answer()
                 },
                 Qt::QueuedConnection);
         }
+    } else if (auto* dialog = qobject_cast<QInputDialog*>(modal);
+               dialog && dialog->comboBoxItems().isEmpty() && !m_textAnswers.isEmpty()) {
+        m_seen.append({QStringLiteral("text"), dialog->windowTitle(), dialog->labelText(), {}, dialog->textValue(),
+                       dialog->windowFlags()});
+        dialog->setTextValue(m_textAnswers.takeFirst());
+        dialog->accept();
     } else if (auto* dialog = qobject_cast<QInputDialog*>(modal)) {
         m_seen.append({QStringLiteral("item"), dialog->windowTitle(), dialog->labelText(), dialog->comboBoxItems(),
                        dialog->textValue(), dialog->windowFlags(), dialog->isComboBoxEditable()});

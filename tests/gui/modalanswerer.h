@@ -19,7 +19,7 @@ class ModalAnswerer : public QObject
 public:
     struct Seen
     {
-        QString kind; // "message", "item", "number" or "file"
+        QString kind; // "message", "item", "text", "number" or "file"
         QString title;
         QString text;
         QStringList items;
@@ -37,6 +37,8 @@ public:
     void enterNumber(int value) { m_numberAnswers.append(value); }
     // A file dialog accepts this path as if typed; a null path cancels it.
     void chooseFile(const QString& path) { m_fileAnswers.append(path); }
+    // A text dialog accepts this text as if typed.
+    void enterText(const QString& text) { m_textAnswers.append(text); }
 
     const QList<Seen>& seen() const { return m_seen; }
     QStringList titles() const;
@@ -52,6 +54,7 @@ private:
     QList<QMessageBox::StandardButton> m_buttonAnswers;
     QList<int> m_numberAnswers;
     QStringList m_fileAnswers;
+    QStringList m_textAnswers;
     QPointer<QWidget> m_answering; // a dialog whose answer is on its way
     QList<Seen> m_seen;
 };

@@ -1,0 +1,73 @@
+#pragma once
+
+// One plane of the colour-bounds editor: two colour channels against each other (the first
+// across, the second upwards), the pixels of a picture as a density over the plane, and the
+// bounds of the two channels as a rectangle. Dragging an edge or a corner moves those
+// bounds, dragging inside moves the rectangle; values snap to the ends of the RGB565 steps.
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class ColourPlane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum Channel { Red = 0, Green = 1, Blue = 2 };
+    struct Span
+    {
+        int min = 0, max = 255;
+        friend bool operator==(const Span& a, const Span& b) { return a.min == b.min && a.max == b.max; }
+    };
+
+    ColourPlane(Channel across, Channel upwards, QWidget* parent = nullptr);
+
+    Channel across() const { return m_channels[0]; }
+    Channel upwards() const { return m_channels[1]; }
+
+    // The pixels shown as the density: RGB565 values, row after row.
+    void setPixels(const QImage& rgb565, const QRect& area);
+    void setSpans(const Span& across, const Span& upwards);
+    Span acrossSpan() const { return m_spans[0]; }
+    Span upwardsSpan() const { return m_spans[1]; }
+
+    // The widget point of a channel pair (0 ... 255 each), for drawing and for tests.
+    QPointF pointOf(double acrossValue, double upwardsValue) const;
+    QRectF plotArea() const;
+
+    QSize sizeHint() const override { return {240, 240}; }
+    QSize minimumSizeHint() const override { return {140, 140}; }
+
+Q_SIGNALS:
+    // The user dragged: the new spans of the two channels.
+    void spansDragged(const ColourPlane::Span& across, const ColourPlane::Span& upwards);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // Which parts of the rectangle a press holds: edges as bits, all four for the inside.
+    enum Grip { None = 0, Left = 1, Right = 2, Bottom = 4, Top = 8, Inside = 15 };
+    int gripAt(const QPointF& point) const;
+    // Channel values (0 ... 255) at a widget point, not clamped.
+    QPointF valuesAt(const QPointF& point) const;
+    void updateCursor(const QPointF& point);
+    QImage background() const;
+
+    std::array<Channel, 2> m_channels;
+    std::array<Span, 2> m_spans;
+    // Pixel counts over the two channels' steps (32 or 64 a channel), drawn as an image.
+    QImage m_density;
+    QImage m_background;
+    int m_grip = None;
+    QPointF m_pressValues;
+    std::array<Span, 2> m_pressSpans;
+};
+
+Q_DECLARE_METATYPE(ColourPlane::Span)

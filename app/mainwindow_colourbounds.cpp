@@ -1,0 +1,52 @@
+// The colour-bounds editor's place in the window: where it opens from, and what its Apply
+// and Revert do with the tracking parameters.
+#include "mainwindow.h"
+
+#include "colourboundstool.h"
+#include "ui_mainwindow.h"
+
+#include <QGridLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+void MainWindow::setUpColourBoundsEditor()
+{
+    ColourBoundsTool::Controls controls;
+    controls.bounds = {ui->redMinSpinBox,   ui->redMaxSpinBox,  ui->greenMinSpinBox,
+                       ui->greenMaxSpinBox, ui->blueMinSpinBox, ui->blueMaxSpinBox};
+    controls.ranges = {ui->TWRedRangeSpinBox, ui->TWGreenRangeSpinBox, ui->TWBlueRangeSpinBox};
+    controls.noiseFilter = ui->noiseFilterSpinBox;
+    controls.bitmapOpacity = ui->sentBitmapOpacitySpinBox;
+    controls.cameraApply = ui->tpApplyPushButton;
+
+    ColourBoundsTool::Actions actions;
+    // The camera's answer follows: its bitmap for the bounds it now holds.
+    actions.apply = [this] {
+        setTrackingParametersApply();
+        sendBitmap();
+    };
+    actions.revert = [this] { revertTrackingParameters(); };
+    actions.cameraBounds = [this] {
+        return ColourBounds::Bounds{latchedRedMinValue,   latchedRedMaxValue,  latchedGreenMinValue,
+                                    latchedGreenMaxValue, latchedBlueMinValue, latchedBlueMaxValue};
+    };
+    colourBounds = new ColourBoundsTool(this, SFPixmap, controls, actions);
+
+    // Opened from the Viewing tab's Tracking Control and from the Tracking Parameters group.
+    auto* fromViewing = new QPushButton(tr("Colour Bounds..."), ui->trackingControl);
+    fromViewing->setObjectName(QStringLiteral("colourBoundsButton"));
+    fromViewing->setToolTip(tr("Shows the picture's colours and the tracking bounds over them"));
+    ui->trackingControlLayout->addWidget(fromViewing);
+    auto* fromOptions = new QPushButton(tr("Colour Bounds..."), ui->trackingParametersGroupBox);
+    fromOptions->setObjectName(QStringLiteral("tpColourBoundsButton"));
+    fromOptions->setToolTip(fromViewing->toolTip());
+    QGridLayout* grid = ui->trackingParametersLayout;
+    grid->addWidget(fromOptions, grid->rowCount(), 0, 1, grid->columnCount());
+    for (QPushButton* button : {fromViewing, fromOptions})
+        connect(button, &QPushButton::clicked, this, &MainWindow::showColourBoundsEditor);
+}
+
+void MainWindow::showColourBoundsEditor()
+{
+    colourBounds->show();
+}
