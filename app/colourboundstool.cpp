@@ -1,5 +1,6 @@
 #include "colourboundstool.h"
 
+#include "appsettings.h"
 #include "colourboundseditor.h"
 #include "redrawthrottle.h"
 #include "tunings.h"
@@ -11,7 +12,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -154,6 +154,7 @@ void ColourBoundsTool::redrawPreview()
     m_editor->setCounts(m_mask.frame, m_mask.selection);
     m_previewItem->setPixmap(m_mask.image.isNull() ? QPixmap() : QPixmap::fromImage(m_mask.image));
     updatePreviewVisibility();
+    ++m_redraws;
 }
 
 void ColourBoundsTool::updatePreviewVisibility()
@@ -188,15 +189,14 @@ void ColourBoundsTool::loadTuning(const Tuning& t)
     m_controls.noiseFilter->setValue(t.noiseFilter);
 }
 
-// The one place the tunings meet the settings.
 void ColourBoundsTool::readSettings()
 {
-    const QByteArray json = QSettings().value(QLatin1String(TuningsKey)).toByteArray();
+    const QByteArray json = AppSettings().value(QLatin1String(TuningsKey)).toByteArray();
     if (!json.isEmpty())
         m_tunings->fromJson(json, nullptr);
 }
 
 void ColourBoundsTool::writeSettings() const
 {
-    QSettings().setValue(QLatin1String(TuningsKey), m_tunings->toJson());
+    AppSettings().setValue(QLatin1String(TuningsKey), m_tunings->toJson());
 }

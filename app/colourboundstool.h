@@ -70,6 +70,8 @@ public:
     const ColourPreview::Mask& preview() const { return m_mask; }
     // Redraws at once if a redraw waits.
     void flushPreview();
+    // How often the preview has been drawn, so a benchmark sees a drag answered.
+    int redrawCount() const { return m_redraws; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,4 +102,5 @@ private:
     // The spin boxes are being written from the editor: one redraw afterwards is enough.
     bool m_writingSpinBoxes = false;
     bool m_placed = false;
+    int m_redraws = 0;
 };

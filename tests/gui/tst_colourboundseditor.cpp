@@ -2,6 +2,7 @@
 // its two channels, and the planes, the spin boxes and the preview over the frame stay in
 // step; Apply sends the bounds and the camera's bitmap is set against the preview; Revert
 // goes back to what the camera accepted; tunings are saved, loaded and deleted.
+#include "appsettings.h"
 #include "colourboundseditor.h"
 #include "colourboundstool.h"
 #include "windowfixture.h"
@@ -24,9 +25,6 @@ private Q_SLOTS:
     void init()
     {
         initFixture();
-        // Tunings go to a settings file of the test's own.
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
         connectToSimulator();
     }
     void cleanup() { cleanupFixture(); }
@@ -241,7 +239,7 @@ void ColourBoundsEditorTest::tunings()
     QCOMPARE(tool()->tunings()->names(), QStringList{QStringLiteral("Dark")});
 
     // Kept with the settings: a new window has it.
-    QVERIFY(QSettings().value(QStringLiteral("colourBounds/tunings")).toByteArray().contains("Dark"));
+    QVERIFY(AppSettings().value(QStringLiteral("colourBounds/tunings")).toByteArray().contains("Dark"));
 
     setShown({0, 255, 0, 255, 0, 255});
     ui()->TWRedRangeSpinBox->setValue(30);
