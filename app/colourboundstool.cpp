@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // A drag redraws at most this often; the latest bounds win.
 constexpr int PreviewIntervalMs = 15;
@@ -69,7 +71,7 @@ void ColourBoundsTool::show()
     if (!m_placed) {
         m_placed = true;
         // Beside the window when the screen has room, so the picture stays in sight.
-        m_dialog->resize(m_dialog->sizeHint().expandedTo(QSize(760, 540)));
+        m_dialog->resize(std::max(760, m_dialog->sizeHint().width()), m_dialog->sizeHint().height());
         const QRect frame = m_window->frameGeometry();
         const QRect screen = m_window->screen()->availableGeometry();
         QPoint at(frame.right() + 8, frame.top());
