@@ -130,6 +130,9 @@ bool ImageViewZoom::eventFilter(QObject* watched, QEvent* event)
             return false;
         m_panning = true;
         m_panFrom = mouse->position().toPoint();
+        // Put back afterwards: a busy cursor may be showing.
+        m_hadCursor = m_view->viewport()->testAttribute(Qt::WA_SetCursor);
+        m_cursorBefore = m_view->viewport()->cursor();
         m_view->viewport()->setCursor(Qt::ClosedHandCursor);
         return true;
     }
@@ -147,7 +150,10 @@ bool ImageViewZoom::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::MiddleButton)
             return false;
         m_panning = false;
-        m_view->viewport()->unsetCursor();
+        if (m_hadCursor)
+            m_view->viewport()->setCursor(m_cursorBefore);
+        else
+            m_view->viewport()->unsetCursor();
         return true;
     }
     default:

@@ -5,6 +5,7 @@
 // Fit Picture (Ctrl+0) shows the whole picture again. The left button stays the view's
 // own, so the rubber-band selection works at any zoom.
 
+#include <QCursor>
 #include <QObject>
 #include <QPoint>
 #include <QSizeF>
@@ -58,4 +59,6 @@ private:
     QSizeF m_zoomedSize;
     bool m_panning = false;
     QPoint m_panFrom;
+    bool m_hadCursor = false;
+    QCursor m_cursorBefore;
 };

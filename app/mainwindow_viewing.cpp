@@ -127,8 +127,10 @@ void MainWindow::sendFrame()
     if (sent) {
         progressiveFrame.complete();
         SFPixmap->setPixmap(QPixmap::fromImage(progressiveFrame.image()));
+        colourBounds->frameChanged();
     } else if (CallProgress::wasStopped(GUIFuture)) {
         refreshFrame();
+        colourBounds->frameChanged();
     } else if (before.isNull()) {
         clearFrame();
     } else {
