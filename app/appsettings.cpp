@@ -148,7 +148,7 @@ void AppSettings::setDumpResolution(QSize resolution)
 
 QSize AppSettings::liveViewResolution() const
 {
-    return resolution(LiveViewResolutionKey, QSize(160, 120));
+    return resolution(LiveViewResolutionKey, QSize(80, 60));
 }
 
 void AppSettings::setLiveViewResolution(QSize resolution)

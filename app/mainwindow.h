@@ -31,6 +31,7 @@ class QGraphicsSceneMouseEvent;
 class ColourBoundsTool;
 class DiagnosticReport;
 class ImageViewZoom;
+class LiveView;
 class QLabel;
 class QTreeWidgetItem;
 class TrafficDock;
@@ -322,7 +323,9 @@ private:
     template <typename Shape, typename Wrapper, typename... Args>
     void runSetting(const QString& title, const Shape& shape, Wrapper wrapper, Args... args)
     {
-        if (!lockGraphicalUserInterface(title)) {
+        // The live view runs some settings between its frames, holding the interface itself.
+        const bool lent = liveViewLendsInterface();
+        if (!lent && !lockGraphicalUserInterface(title)) {
             if (shape.refused)
                 shape.refused();
             return;
@@ -335,8 +338,10 @@ private:
         } else if (shape.failed) {
             shape.failed();
         }
-        unlockGraphicalUserInterface();
+        if (!lent)
+            unlockGraphicalUserInterface();
     }
+    bool liveViewLendsInterface();
     // The controls that are latched as one unit, each with its latched member (lists of
     // LatchedValue, settingshapes.h).
     auto registerControls();
@@ -387,6 +392,12 @@ private:
     // A frame transfer is in flight and its columns go into the frame layer as they arrive.
     bool frameFilling = false;
     void refreshFrame();
+    // A frame from the camera into the frame layer, filling in as it arrives; over the
+    // previous frame of the same size, keeping the selection, when overPrevious. A failed
+    // one leaves the layer as it was, a stopped one keeps what came.
+    bool receiveFrame(const QString& title, int horizontalScale, int verticalScale, bool overPrevious);
+    bool receiveBitmap(const QString& title);
+    LiveView* liveView;
     void openHelpPage(const QString& page, const QString& title, const QString& text);
 
     // The window's tests read its state.
@@ -399,6 +410,8 @@ private:
     friend class DiskTest;
     friend class ImageZoomTest;
     friend class CallsTest;
+    friend class LiveView;
+    friend class LiveViewTest;
     friend class WindowBench;
     friend class ColourBoundsEditorTest;
 

@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 
 #include "globals.h"
+#include "liveview.h"
 #include "redrawthrottle.h"
 #include "ui_mainwindow.h"
 
@@ -54,17 +55,28 @@ void MainWindow::setUpLongCalls()
             disconnectWhenFree();
     });
 
+    liveView = new LiveView(this);
+
     setUpShortcuts();
 }
 
 void MainWindow::stop()
 {
+    if (liveView->isRunning()) {
+        liveView->stop();
+        return;
+    }
     // A stream ends as its Stop button ends it.
     if (getType != TYPE_F) {
         idleCamera();
         return;
     }
     Tarsic.requestStop();
+}
+
+bool MainWindow::liveViewLendsInterface()
+{
+    return liveView->takeLentInterface();
 }
 
 void MainWindow::refreshFrame()

@@ -2,6 +2,7 @@
 // window, applied, reset to the camera's defaults, or read back from the camera.
 #include "mainwindow.h"
 
+#include "liveview.h"
 #include "settingshapes.h"
 #include "ui_mainwindow.h"
 #include "wrappers.h"
@@ -36,6 +37,9 @@ auto MainWindow::trackingWindowControls()
 // is sent for it.
 void MainWindow::setTrackingParametersApply()
 {
+    // While live, they go to the camera between two frames, as the controls show them then.
+    if (liveView->deferSetting(QStringLiteral("trackingParameters"), [this] { setTrackingParametersApply(); }))
+        return;
     SettingShape shape = latchedShape(trackingParameterControls());
     shape.succeeded = [this](int) { ui->mfCheckBox->setChecked(false); };
     int min[3] = {ui->redMinSpinBox->value(), ui->greenMinSpinBox->value(), ui->blueMinSpinBox->value()};

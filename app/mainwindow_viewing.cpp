@@ -4,6 +4,7 @@
 #include "colourbounds.h"
 #include "colourboundstool.h"
 #include "imageviewzoom.h"
+#include "liveview.h"
 #include "redrawthrottle.h"
 #include "ui_mainwindow.h"
 #include "windowpreferences.h"
@@ -108,15 +109,21 @@ void MainWindow::sendFrame()
     const QString title = tr("Send Frame Error");
     if (!lockGraphicalUserInterface(title))
         return;
-    const int horizontalScale = ui->sfHResComboBox->currentIndex();
-    const int verticalScale = ui->sfVResComboBox->currentIndex();
+    receiveFrame(title, ui->sfHResComboBox->currentIndex(), ui->sfVResComboBox->currentIndex(), false);
+    unlockGraphicalUserInterface();
+}
+
+bool MainWindow::receiveFrame(const QString& title, int horizontalScale, int verticalScale, bool overPrevious)
+{
     const int horizontalResolution = 640 >> horizontalScale;
     const int verticalResolution = 480 >> verticalScale;
-    // The frame fills in where it will be once complete; a failed one leaves the layer as it
-    // was, a stopped one keeps what arrived.
+    // The frame fills in where it will be once complete.
     const QPixmap before = SFPixmap->pixmap();
-    progressiveFrame.start(horizontalResolution, verticalResolution);
-    showFrame(QPixmap::fromImage(progressiveFrame.image()));
+    const QSize size(horizontalResolution, verticalResolution);
+    const bool over = overPrevious && before.size() == size && progressiveFrame.size() == size;
+    progressiveFrame.start(horizontalResolution, verticalResolution, over);
+    if (!over)
+        showFrame(QPixmap::fromImage(progressiveFrame.image()));
     frameFilling = true;
     // A column is its header, two bytes a pixel and the end of the line.
     const CallProgress::Call call{2 * unsigned(verticalResolution) + 6, progressiveFrame.deviceObserver()};
@@ -133,10 +140,12 @@ void MainWindow::sendFrame()
         colourBounds->frameChanged();
     } else if (before.isNull()) {
         clearFrame();
+    } else if (over) {
+        SFPixmap->setPixmap(before);
     } else {
         showFrame(before);
     }
-    unlockGraphicalUserInterface();
+    return sent;
 }
 
 void MainWindow::sendBitmap()
@@ -144,20 +153,25 @@ void MainWindow::sendBitmap()
     const QString title = tr("Send Bitmap Error");
     if (!lockGraphicalUserInterface(title))
         return;
-    Tarsic4_image_data_t bitmap{};
-    if (runTask(title, sendBitmapWrapper, &bitmap)) {
-        SBPixmap->setPixmap(bitmapPixmap(bitmap));
-        colourBounds->bitmapArrived(bitmap);
-        ui->actionSave_Bitmap->setEnabled(true);
-        ui->actionClear_Bitmap->setEnabled(true);
-        ui->sentBitmapOpacitySpinBox->setEnabled(true);
-        if (SFPixmap->pixmap().isNull())
-            SBPixmap->setTransform(QTransform());
-        else
-            scaleBitmapToFrame();
-        fitImageView(SBPixmap);
-    }
+    receiveBitmap(title);
     unlockGraphicalUserInterface();
+}
+
+bool MainWindow::receiveBitmap(const QString& title)
+{
+    Tarsic4_image_data_t bitmap{};
+    if (!runTask(title, sendBitmapWrapper, &bitmap))
+        return false;
+    SBPixmap->setPixmap(bitmapPixmap(bitmap));
+    ui->actionSave_Bitmap->setEnabled(true);
+    ui->actionClear_Bitmap->setEnabled(true);
+    ui->sentBitmapOpacitySpinBox->setEnabled(true);
+    if (SFPixmap->pixmap().isNull())
+        SBPixmap->setTransform(QTransform());
+    else
+        scaleBitmapToFrame();
+    fitImageView(SBPixmap);
+    return true;
 }
 
 template <typename Wrapper, typename... Args>
@@ -355,7 +369,9 @@ void MainWindow::trackSelection()
 
     // Each reports its own failure; the bitmap shows whatever bounds the camera then holds.
     setTrackingParametersApply();
-    sendBitmap();
+    // While live, the bitmap after the next frame shows the new bounds.
+    if (!liveView->isRunning())
+        sendBitmap();
 }
 
 void MainWindow::clearSelection()

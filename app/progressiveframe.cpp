@@ -1,12 +1,14 @@
 #include "progressiveframe.h"
 
-void ProgressiveFrame::start(int w, int h)
+void ProgressiveFrame::start(int w, int h, bool overLast)
 {
-    width = w;
-    height = h;
-    pixels.assign(size_t(w) * size_t(h), 0);
-    picture = QImage(w, h, QImage::Format_RGB32);
-    picture.fill(Qt::black);
+    if (!overLast || w != width || h != height || picture.isNull()) {
+        width = w;
+        height = h;
+        pixels.assign(size_t(w) * size_t(h), 0);
+        picture = QImage(w, h, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+    }
     converted = 0;
     // A new counter: an observer of an earlier frame cannot touch this one's.
     received = std::make_shared<std::atomic<int>>(0);

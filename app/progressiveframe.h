@@ -19,8 +19,9 @@ class ProgressiveFrame
 public:
     ProgressiveFrame() = default;
 
-    // A new frame of this size: every pixel black, no column received.
-    void start(int width, int height);
+    // A new frame of this size, no column received yet: every pixel black, or, when asked
+    // and the size is the same, the last frame's pixels, which the new columns replace.
+    void start(int width, int height, bool overLast = false);
     // Where the library writes the frame, row after row.
     uint16_t* pixelBuffer() { return pixels.data(); }
     // Give the library this for the length of the transfer: it notes each finished column.
@@ -31,7 +32,8 @@ public:
     // All columns have arrived (the transfer succeeded): converts the rest.
     void complete();
 
-    // The frame as the camera sent it so far: RGB565, row after row, size().width() pixels a row.
+    // The frame as the camera sent it so far: RGB565, row after row, size().width() pixels a
+    // row. While a frame arrives, the library writes the columns from columnsReceived() on.
     const uint16_t* rgb565() const { return pixels.data(); }
     QSize size() const { return QSize(width, height); }
     // The columns received so far, and those of them in image().
