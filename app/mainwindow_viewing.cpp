@@ -163,6 +163,7 @@ bool MainWindow::receiveBitmap(const QString& title)
     if (!runTask(title, sendBitmapWrapper, &bitmap))
         return false;
     SBPixmap->setPixmap(bitmapPixmap(bitmap));
+    colourBounds->bitmapArrived(bitmap);
     ui->actionSave_Bitmap->setEnabled(true);
     ui->actionClear_Bitmap->setEnabled(true);
     ui->sentBitmapOpacitySpinBox->setEnabled(true);
