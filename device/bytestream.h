@@ -11,6 +11,9 @@ public:
     virtual ~ByteStream() = default;
 
     virtual qint64 bytesAvailable() = 0;
+    // Bytes readable now, including what the system holds for the stream but it has not
+    // taken in yet.
+    virtual qint64 bytesWaiting() { return bytesAvailable(); }
     // Blocks the calling thread until data is readable or msecs pass; never spins.
     virtual bool waitForReadyRead(int msecs) = 0;
     virtual qint64 read(char* data, qint64 maxSize) = 0;

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #ifdef Q_OS_LINUX
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #endif
@@ -13,6 +14,9 @@
 
 namespace {
 constexpr qsizetype ChunkSize = 64 * 1024;
+// gather() wakes this much before the block's line time is up, and does not sleep for less.
+constexpr int GatherMarginMsecs = 4;
+constexpr int GatherLeastMsecs = 4;
 // A stream that wake() cannot reach waits in slices this long, so a stop still ends it soon.
 constexpr int UnwakeableSliceMsecs = 10;
 }
@@ -23,6 +27,7 @@ LinkPort::LinkPort(QueryMode mode)
 #ifdef Q_OS_LINUX
     m_wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 #endif
+    m_clock.start();
 }
 
 void LinkPort::wake()
@@ -194,6 +199,7 @@ bool LinkPort::fill(int waitMsecs)
     m_rxPos = 0;
     const qint64 got = m_stream->read(m_rx.data(), m_rx.size());
     m_rx.resize(qMax<qint64>(got, 0));
+    m_received += m_rx.size();
     if (got < 0)
         noteLoss();
     return !m_rx.isEmpty();
@@ -212,6 +218,34 @@ qint64 LinkPort::available(int waitMsecs)
     if (!m_stream || interrupted() || lineLost() || !onOwnerThread("available"))
         return 0;
     return fill(waitMsecs) ? m_rx.size() : 0;
+}
+
+void LinkPort::gather(qint64 bytes, int maxMsecs)
+{
+#ifdef Q_OS_LINUX
+    if (!m_stream || !m_wakeable || m_baudRate <= 0 || interrupted() || lineLost() || !onOwnerThread("gather"))
+        return;
+    const qint64 now = m_clock.elapsed();
+    const qint64 arrived = m_received - m_gatherReceived;
+    const qint64 took = now - m_gatherAt;
+    m_gatherReceived = m_received;
+    m_gatherAt = now;
+    if (took <= 0 || arrived * 10000 / took > qint64(m_baudRate) * 3 / 2)
+        return; // faster than the line's rate: nothing to wait for
+    const qint64 missing = bytes - (m_rx.size() - m_rxPos) - m_stream->bytesWaiting();
+    if (missing <= 0)
+        return;
+    const qint64 lineMsecs = missing * 10000 / m_baudRate; // 10 bits a byte
+    const int sleep = int(qMin<qint64>(lineMsecs - GatherMarginMsecs, maxMsecs));
+    if (sleep < GatherLeastMsecs)
+        return;
+    // Only a wake-up ends this early; the next wait for data takes it in.
+    pollfd p{m_wake, POLLIN, 0};
+    ::poll(&p, 1, sleep);
+#else
+    Q_UNUSED(bytes);
+    Q_UNUSED(maxMsecs);
+#endif
 }
 
 int LinkPort::read()

@@ -3,6 +3,7 @@
 #include "bytestream.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QSerialPort>
 #include <QString>
@@ -58,6 +59,10 @@ public:
     // Byte level, for the link.
     // Bytes ready to read; when none, waits up to waitMsecs for some.
     qint64 available(int waitMsecs);
+    // Before a block of `bytes` is read: when most of it is still to come, sleeps for about
+    // the line time it needs (at most maxMsecs), so that the block costs one wake-up rather
+    // than one for each piece the line delivers. Ends early on wake().
+    void gather(qint64 bytes, int maxMsecs);
     int read();
     int peek();
     qint64 write(const char* data, qint64 size);
@@ -97,6 +102,12 @@ private:
     qsizetype m_rxPos = 0;
     std::atomic<bool> m_interrupted{false};
     std::atomic<bool> m_lineLost{false};
+    // Bytes taken from the stream, and when gather() last looked: a line that delivers much
+    // faster than its rate (an unpaced pseudo-terminal) is not waited for.
+    qint64 m_received = 0;
+    qint64 m_gatherReceived = 0;
+    qint64 m_gatherAt = 0;
+    QElapsedTimer m_clock;
     int m_wake = -1;         // an event descriptor that wake() makes readable
     bool m_wakeable = false; // the stream's waits end on it
 };

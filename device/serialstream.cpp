@@ -4,6 +4,7 @@
 
 #ifdef Q_OS_LINUX
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -50,6 +51,17 @@ bool SerialStream::open(QIODevice::OpenMode mode)
 qint64 SerialStream::bytesAvailable()
 {
     return m_port.bytesAvailable();
+}
+
+qint64 SerialStream::bytesWaiting()
+{
+    qint64 waiting = m_port.bytesAvailable();
+#ifdef Q_OS_LINUX
+    int queued = 0;
+    if (m_port.isOpen() && ::ioctl(int(m_port.handle()), FIONREAD, &queued) == 0)
+        waiting += queued;
+#endif
+    return waiting;
 }
 
 bool SerialStream::waitForReadyRead(int msecs)

@@ -16,6 +16,7 @@ public:
     QSerialPort& port() { return m_port; }
 
     qint64 bytesAvailable() override;
+    qint64 bytesWaiting() override;
     bool waitForReadyRead(int msecs) override;
     qint64 read(char* data, qint64 maxSize) override;
     qint64 write(const char* data, qint64 size) override;

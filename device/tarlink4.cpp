@@ -98,6 +98,11 @@ int Tarlink4::waitAvailable(unsigned long maxWaitMs)
     return n > 0 ? int(qMin<qint64>(n, INT_MAX)) : 0;
 }
 
+void Tarlink4::gather(unsigned long bytes, unsigned long maxWaitMs)
+{
+    Tarlink.gather(qint64(bytes), int(qMin<unsigned long>(maxWaitMs, INT_MAX)));
+}
+
 void Tarlink4::wake()
 {
     Tarlink.wake();

@@ -27,6 +27,8 @@ public:
     // Like available(), but waits up to maxWaitMs for data when none is there; a hang-up,
     // an interrupt or wake() ends the wait at once.
     int waitAvailable(unsigned long maxWaitMs);
+    // Lets most of a block of `bytes` arrive before it is read (see LinkPort::gather).
+    void gather(unsigned long bytes, unsigned long maxWaitMs);
     // Ends a waitAvailable() running on another thread. Safe from a signal handler.
     void wake();
     void flush();

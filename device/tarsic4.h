@@ -203,6 +203,8 @@ private:
     void _readText();
     void _setReadTimeout(unsigned long timeout);
     int _readWithTimeout();
+    // Lets a block of `bytes` arrive before reading it, inside the deadline.
+    void _gather(unsigned long bytes);
 
     static int _errorCode(const char* line);
     int _beginAttempt(bool retry, bool lastAttempt);

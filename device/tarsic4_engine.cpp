@@ -29,6 +29,9 @@ constexpr ErrorSum ErrorSums[] = {
     {1141, ERROR_NOT_A_FILE},
 };
 
+// Long binary blocks are taken in pieces of this many bytes, each with one wake-up.
+constexpr unsigned long GatherBlock = 1024;
+
 constexpr int IdleAttempts = 4;
 constexpr unsigned long IdleTimeout = 750;
 
@@ -96,6 +99,13 @@ int Tarsic4::_readWithTimeout()
     return _com.read();
 }
 
+void Tarsic4::_gather(unsigned long bytes)
+{
+    const uint32_t elapsed = uint32_t(uint32_t(_com.milliseconds()) - _milliseconds);
+    if (elapsed + 1 < _timeout)
+        _com.gather(bytes, _timeout - elapsed - 1);
+}
+
 void Tarsic4::_readText()
 {
     std::memset(_resBuffer, 0, sizeof _resBuffer);
@@ -155,6 +165,8 @@ void Tarsic4::_readBinary(uint8_t* buffer, size_t size, unsigned long packetSize
 {
     const Tarlink4::Transfer transfer(_com, "binary data");
     for (unsigned long k = 0; k < packetSize; ++k) {
+        if (k % GatherBlock == 0)
+            _gather(std::min(GatherBlock, packetSize - k));
         const uint8_t byte = uint8_t(_readWithTimeout());
         if (buffer && k >= packetOffset && k - packetOffset < size)
             buffer[k - packetOffset] = byte;

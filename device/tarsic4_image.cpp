@@ -74,6 +74,7 @@ int Tarsic4::sendFrame(int horizontalResolution, int verticalResolution, uint16_
         for (; x < width; ++x) {
             columnStart = _bytesRead;
             _setReadTimeout(ColumnTimeout);
+            _gather((unsigned long)columnBytes);
             _receiveData();
             if (std::strcmp(_resBuffer, header) != 0)
                 return ERROR_UNEXPECTED_RESPONSE; // also an early prompt
