@@ -94,6 +94,7 @@ MainWindow::MainWindow(QWidget* parent)
     setUpStatisticsPlot();
     setUpLongCalls();
     setUpColourBoundsEditor();
+    setUpStreamDisplay();
 
     trafficDock = new TrafficDock(this);
     trafficDock->addTo(this);
@@ -113,6 +114,9 @@ MainWindow::~MainWindow()
     // started before has finished.
     Tarlink.interrupt();
     callOnDevice(closeSerialPortWrapper);
+    // Every row recorded reaches the file; no box any more.
+    recorder->blockSignals(true);
+    recorder->stop();
     delete FTView;
     delete SFSBView;
     delete ui;

@@ -3,6 +3,7 @@
 #include "callprogress.h"
 #include "devicethread.h"
 #include "progressiveframe.h"
+#include "recorder.h"
 #include "tarsic4.h"
 #include "tarsic4_records.h"
 
@@ -36,6 +37,7 @@ class QLabel;
 class QTreeWidgetItem;
 class TrafficDock;
 class RedrawThrottle;
+class TimePlot;
 class Ui_MainWindow;
 class WindowPreferences;
 
@@ -304,6 +306,46 @@ private:
     bool trackingResultWaits = false;
     // A packet fetch has been started and its handler has not run yet.
     bool streamFetchInFlight = false;
+
+    // Around the packet handler (mainwindow_streams.cpp): recording, the plot over time,
+    // packets per second, redrawing at the display's pace.
+    void setUpStreamDisplay();
+    void streamDisplayStarted(PacketType kind);
+    void streamDisplayEnded();
+    // The fetched packet becomes the window's (its record), is counted, recorded and plotted.
+    void takePacket();
+    void redrawStream();
+    void showPacketRate();
+    void record(bool on);
+    void showRecordedRows(qint64 rows);
+    void recordingFailed(const QString& message);
+    // Packets are fetched into these and taken over by the main thread when they are
+    // handled, so that a redraw later never reads a record the next fetch is filling.
+    struct
+    {
+        Tarsic4_tracking_data_t tracking;
+        Tarsic4_statistics_data_t statistics;
+        Tarsic4_histogram_data_1_t histogram1;
+        Tarsic4_histogram_data_2_t histogram2;
+        Tarsic4_histogram_data_4_t histogram4;
+        Tarsic4_histogram_data_8_t histogram8;
+        Tarsic4_histogram_data_16_t histogram16;
+        Tarsic4_histogram_data_32_t histogram32;
+        Tarsic4_histogram_data_64_t histogram64;
+        Tarsic4_image_data_t image;
+    } incoming;
+    // What the next redraw shows.
+    bool trackingLabelsWait = false, statisticsWait = false, pictureWaits = false, histogramWaits = false;
+    RedrawThrottle* streamRedraw = nullptr;
+    Recorder* recorder = nullptr;
+    Recorder::Layout streamLayout;
+    TimePlot* timePlot = nullptr;
+    QAction* recordAction = nullptr;
+    QLabel* packetRateLabel = nullptr;
+    QLabel* recordingLabel = nullptr;
+    QTimer packetRateTimer;
+    QElapsedTimer streamClock, lastRate;
+    qint64 packetsCounted = 0, packetsAtLastRate = 0;
 
     // Status polling (mainwindow_status.cpp)
     void startStatusQuery(StatusQuery query);

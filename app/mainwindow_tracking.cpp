@@ -3,6 +3,8 @@
 
 #include "diagnosticreport.h"
 #include "ui_mainwindow.h"
+#include "redrawthrottle.h"
+#include "timeplot.h"
 #include "wrappers.h"
 
 #include <QApplication>
@@ -15,6 +17,8 @@
 
 void MainWindow::resetTrackingTab()
 {
+    streamRedraw->cancel();
+    trackingLabelsWait = statisticsWait = pictureWaits = histogramWaits = false;
     TPixmap->setPixmap(QPixmap());
     ui->TCStopPushButton->setEnabled(false);
     ui->TWStopPushButton->setEnabled(false);
@@ -103,6 +107,7 @@ void MainWindow::getHistogram()
 
 void MainWindow::streamStarted(PacketType kind, QWidget* stopButton)
 {
+    streamDisplayStarted(kind);
     fetchPacket(kind);
     getType = kind;
     // In poll mode the stream ends by itself after one packet.
@@ -114,36 +119,36 @@ void MainWindow::fetchPacket(PacketType kind)
 {
     switch (kind) {
     case TYPE_F:
-        streamFuture = runOnDevice(getTypeFDataPacketWrapper, &imageData);
+        streamFuture = runOnDevice(getTypeFDataPacketWrapper, &incoming.image);
         break;
     case TYPE_S:
-        streamFuture = runOnDevice(getTypeSDataPacketWrapper, &statisticsData);
+        streamFuture = runOnDevice(getTypeSDataPacketWrapper, &incoming.statistics);
         break;
     case TYPE_T:
-        streamFuture = runOnDevice(getTypeTDataPacketWrapper, &trackingData);
+        streamFuture = runOnDevice(getTypeTDataPacketWrapper, &incoming.tracking);
         break;
     case TYPE_H:
         switch (latchedBins) {
         case 0:
-            streamFuture = runOnDevice(getTypeHDataPacketWrapper1, &histogramData1);
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper1, &incoming.histogram1);
             break;
         case 1:
-            streamFuture = runOnDevice(getTypeHDataPacketWrapper2, &histogramData2);
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper2, &incoming.histogram2);
             break;
         case 2:
-            streamFuture = runOnDevice(getTypeHDataPacketWrapper4, &histogramData4);
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper4, &incoming.histogram4);
             break;
         case 3:
-            streamFuture = runOnDevice(getTypeHDataPacketWrapper8, &histogramData8);
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper8, &incoming.histogram8);
             break;
         case 4:
-            streamFuture = runOnDevice(getTypeHDataPacketWrapper16, &histogramData16);
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper16, &incoming.histogram16);
             break;
         case 5:
-            streamFuture = runOnDevice(getTypeHDataPacketWrapper32, &histogramData32);
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper32, &incoming.histogram32);
             break;
         default:
-            streamFuture = runOnDevice(getTypeHDataPacketWrapper64, &histogramData64);
+            streamFuture = runOnDevice(getTypeHDataPacketWrapper64, &incoming.histogram64);
             break;
         }
         break;
@@ -195,6 +200,7 @@ void MainWindow::idleCamera()
 
 void MainWindow::finishStream()
 {
+    streamDisplayEnded();
     trackingResultWaits = false;
     if (!needToRescaleGetMean || !needToRescaleGetHistogram) {
         ui->colorStatisticsView->setInteraction(QCP::iRangeDrag, true);
@@ -213,8 +219,10 @@ void MainWindow::getTypeDataPacket()
     streamResult = streamFuture.result();
     noticeLostLine();
     const bool failed = streamResult < 0;
-    if (!failed)
+    if (!failed) {
+        takePacket();
         showPacket();
+    }
     const auto reportFailure = [this, failed] {
         if (failed && !closeRequested && !lineLost) {
             diagnostics->noteError(tr("Get Data Packet Error"), errorString(streamResult));
@@ -253,8 +261,34 @@ void MainWindow::getTypeDataPacket()
 
 void MainWindow::showPacket()
 {
+    // Marks what the packet changes; redrawStream() draws it at the display's pace, the
+    // latest packet of each kind winning.
     switch (dataPacket) {
     case TYPE_T:
+        trackingLabelsWait = true;
+        trackingResultWaits = true;
+        // In line mode the picture waits for the bitmap that follows.
+        pictureWaits |= !latchedLMState;
+        break;
+    case TYPE_F:
+        pictureWaits = true;
+        break;
+    case TYPE_S:
+        statisticsWait = true;
+        if (latchedSMState)
+            trackingResultWaits = true;
+        break;
+    case TYPE_H:
+        histogramWaits = true;
+        break;
+    }
+    streamRedraw->request();
+}
+
+void MainWindow::redrawStream()
+{
+    if (trackingLabelsWait) {
+        trackingLabelsWait = false;
         ui->centroidMXValue->setNum(trackingData.mx);
         ui->centroidMYValue->setNum(trackingData.my);
         ui->boundingBoxX1Value->setNum(trackingData.x1);
@@ -263,15 +297,13 @@ void MainWindow::showPacket()
         ui->boundingBoxY2Value->setNum(trackingData.y2);
         ui->pixelsValue->setNum(trackingData.pixels);
         ui->confidenceValue->setNum(trackingData.confidence);
-        trackingResultWaits = true;
-        // In line mode the picture waits for the bitmap that follows.
-        if (!latchedLMState)
-            drawTrackingPicture();
-        break;
-    case TYPE_F:
+    }
+    if (pictureWaits) {
+        pictureWaits = false;
         drawTrackingPicture();
-        break;
-    case TYPE_S:
+    }
+    if (statisticsWait) {
+        statisticsWait = false;
         ui->redMeanValue->setNum(statisticsData.RMean);
         ui->redMedianValue->setNum(statisticsData.RMedian);
         ui->redModeValue->setNum(statisticsData.RMode);
@@ -285,13 +317,12 @@ void MainWindow::showPacket()
         ui->blueModeValue->setNum(statisticsData.BMode);
         ui->blueStdevValue->setNum(statisticsData.BStDev);
         showStatistics();
-        if (latchedSMState)
-            trackingResultWaits = true;
-        break;
-    case TYPE_H:
-        showHistogram();
-        break;
     }
+    if (histogramWaits) {
+        histogramWaits = false;
+        showHistogram();
+    }
+    timePlot->replot();
 }
 
 void MainWindow::drawTrackingPicture()

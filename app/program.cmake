@@ -41,6 +41,8 @@ add_library(tarsic4window STATIC
     mainwindow_lostline.cpp
     liveview.h liveview.cpp
     recorder.h recorder.cpp
+    timeplot.h timeplot.cpp
+    mainwindow_streams.cpp
 )
 target_compile_definitions(tarsic4window PRIVATE TARSIC4GUI_VERSION="${PROJECT_VERSION}")
 target_include_directories(tarsic4window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
