@@ -450,6 +450,7 @@ private:
     friend class OptionsTest;
     friend class StatusTest;
     friend class DiskTest;
+    friend class StreamsTest;
     friend class ImageZoomTest;
     friend class CallsTest;
     friend class LiveView;

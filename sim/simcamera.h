@@ -65,6 +65,7 @@ public:
     qint32 baudRate() const { return m_baud; }
     int firmware() const { return m_options.firmware; }
     bool fastStreams() const { return m_options.fastStreams; }
+    void setFastStreams(bool on) { m_options.fastStreams = on; }
     QByteArray versionText() const; // "Tarsic4 v1.02"
     SleepState sleepState() const { return m_sleep; }
     bool demoMode() const { return m_demoMode; }

@@ -172,6 +172,17 @@ void PtySimulator::serve()
                 return;
             }
             staged = Staged();
+            // A stream that makes its pieces no faster than the line takes them would keep
+            // this loop busy for ever: look for input (the host's idle step) between pieces.
+            bool streaming;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                streaming = m_camera.isStreaming();
+            }
+            if (streaming) {
+                timeoutMs = 0;
+                break;
+            }
         }
 
         // Wait for input, room in the terminal, the next output time or a stop request.
