@@ -457,6 +457,7 @@ private:
     friend class LiveViewTest;
     friend class WindowBench;
     friend class ColourBoundsEditorTest;
+    friend struct StreamFigures;
 
     int latchedChannel, latchedBins;
     int latchedBrightnessValue, latchedContrastValue;

@@ -2,10 +2,12 @@
 // over time as it comes, while labels, pictures and plots are redrawn at the display's pace.
 #include "mainwindow.h"
 
+#include "appsettings.h"
 #include "recorder.h"
 #include "redrawthrottle.h"
 #include "timeplot.h"
 #include "ui_mainwindow.h"
+#include "windowpreferences.h"
 
 #include <QAction>
 #include <QDir>
@@ -27,14 +29,6 @@ constexpr int RedrawIntervalMs = 33;
 constexpr int RateIntervalMs = 1000;
 constexpr int TimePlotHeight = 240;
 constexpr int ViewHeight = 150;
-
-// Where the record dialog starts. The program's settings keep this between runs once they
-// exist; until then it is remembered while the program runs.
-QString& recordFolder()
-{
-    static QString folder = QDir::homePath();
-    return folder;
-}
 
 } // namespace
 
@@ -182,7 +176,7 @@ void MainWindow::record(bool on)
         return;
     }
     const QString path = QFileDialog::getSaveFileName(this, tr("Record Packets"),
-                                                      QDir(recordFolder()).filePath(QStringLiteral("packets.csv")),
+                                                      QDir(preferences->settings().recordFolder()).filePath(QStringLiteral("packets.csv")),
                                                       tr("CSV files (*.csv)"));
     if (path.isEmpty()) {
         recordAction->setChecked(false);
@@ -194,7 +188,7 @@ void MainWindow::record(bool on)
         QMessageBox::critical(this, tr("Recording Error"), error, QMessageBox::Ok);
         return;
     }
-    recordFolder() = QFileInfo(path).absolutePath();
+    preferences->settings().setRecordFolder(QFileInfo(path).absolutePath());
     // Started while a stream runs: its packets are recorded from now on.
     if (getType != TYPE_F)
         recorder->beginStream(streamLayout);

@@ -1,8 +1,11 @@
 #include "timeplot.h"
 
+#include "appsettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMap>
 #include <QMessageBox>
@@ -218,10 +221,11 @@ QString TimePlot::saveData(const QString& path) const
 void TimePlot::exportPicture()
 {
     const QString path = QFileDialog::getSaveFileName(this, tr("Export Plot Picture"),
-                                                      QDir(QDir::homePath()).filePath(QStringLiteral("plot.png")),
+                                                      QDir(AppSettings().saveFolder()).filePath(QStringLiteral("plot.png")),
                                                       tr("Pictures (*.png *.pdf)"));
     if (path.isEmpty())
         return;
+    AppSettings().setSaveFolder(QFileInfo(path).absolutePath());
     const QString error = savePicture(path);
     if (!error.isEmpty())
         QMessageBox::critical(this, tr("Export Plot Picture Error"), error, QMessageBox::Ok);
@@ -230,10 +234,11 @@ void TimePlot::exportPicture()
 void TimePlot::exportData()
 {
     const QString path = QFileDialog::getSaveFileName(this, tr("Export Plot Data"),
-                                                      QDir(QDir::homePath()).filePath(QStringLiteral("plot.csv")),
+                                                      QDir(AppSettings().saveFolder()).filePath(QStringLiteral("plot.csv")),
                                                       tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
+    AppSettings().setSaveFolder(QFileInfo(path).absolutePath());
     const QString error = saveData(path);
     if (!error.isEmpty())
         QMessageBox::critical(this, tr("Export Plot Data Error"), error, QMessageBox::Ok);

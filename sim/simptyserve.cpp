@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -87,6 +88,8 @@ bool PtySimulator::waitForHost()
 
 void PtySimulator::serve()
 {
+    // A name of its own, so the camera's work can be told apart from its host's.
+    pthread_setname_np(pthread_self(), "tarsic4-sim");
     Pacer pacer;
     Staged staged;
     char buffer[4096];
