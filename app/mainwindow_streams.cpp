@@ -42,6 +42,7 @@ void MainWindow::setUpStreamDisplay()
 
     recordAction = new QAction(tr("&Record Packets..."), this);
     recordAction->setObjectName(QStringLiteral("actionRecord"));
+    recordAction->setIconText(tr("Record"));
     recordAction->setCheckable(true);
     recordAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     recordAction->setToolTip(tr("Record every packet of the streams to a CSV file (Ctrl+R)"));
@@ -54,7 +55,6 @@ void MainWindow::setUpStreamDisplay()
     auto* recordButton = new QToolButton;
     recordButton->setObjectName(QStringLiteral("recordButton"));
     recordButton->setDefaultAction(recordAction);
-    recordButton->setText(tr("Record"));
     timePlot->buttonRow()->insertWidget(0, recordButton);
     auto* timeGroup = new QGroupBox(tr("Over Time"));
     timeGroup->setObjectName(QStringLiteral("timePlotGroupBox"));
@@ -73,11 +73,11 @@ void MainWindow::setUpStreamDisplay()
     auto* column = new QVBoxLayout(contents);
     column->setContentsMargins(0, 0, 0, 11);
     column->setSpacing(0);
-    column->addWidget(groups, 1);
+    column->addWidget(groups, 3);
     auto* below = new QHBoxLayout;
     below->setContentsMargins(11, 0, 11, 0);
     below->addWidget(timeGroup);
-    column->addLayout(below, 1);
+    column->addLayout(below, 2);
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("trackingScrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
