@@ -122,7 +122,8 @@ void MainWindow::streamDisplayEnded()
 {
     // The last packets are shown and on disk before the stream is over (also when the
     // camera was lost).
-    streamRedraw->flush();
+    streamRedraw->cancel();
+    redrawStream();
     recorder->flush();
     packetRateTimer.stop();
     packetRateLabel->hide();

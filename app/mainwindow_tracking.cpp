@@ -282,7 +282,8 @@ void MainWindow::showPacket()
         histogramWaits = true;
         break;
     }
-    streamRedraw->request();
+    // After the handler has started the next fetch: a redraw never holds up the line.
+    QMetaObject::invokeMethod(streamRedraw, &RedrawThrottle::request, Qt::QueuedConnection);
 }
 
 void MainWindow::redrawStream()
