@@ -38,6 +38,7 @@ class TrafficDock;
 class RedrawThrottle;
 class Ui_MainWindow;
 class WindowPreferences;
+class PlotBarTips;
 
 // The image scene of the Viewing tab.
 class MyQGraphicsScene : public QGraphicsScene
@@ -447,6 +448,7 @@ private:
     QPixmap FPixmap;
     QCPStatisticalBox *RPlot, *GPlot, *BPlot;
     QCPBars* HPlot;
+    PlotBarTips* histogramTips = nullptr; // the bars' values on hover
     Tarsic4_tracking_data_t trackingData;
     Tarsic4_statistics_data_t statisticsData;
     Tarsic4_histogram_data_1_t histogramData1;

@@ -18,6 +18,7 @@ add_library(tarsic4window STATIC
     colourpreview.h colourpreview.cpp
     tunings.h tunings.cpp
     mainwindow_tracking.cpp
+    plotbartips.h plotbartips.cpp
     mainwindow_options.cpp
     mainwindow_camera.cpp
     mainwindow_controls.cpp
