@@ -105,10 +105,10 @@ int main(int argc, char** argv)
         const QString version = QString::number(options.simulate / 100.0, 'f', 2);
         extraPorts.append({QCoreApplication::translate("MainWindow", "Simulated Tarsic4 v%1 (%2)")
                                .arg(version, simulator->devicePath()),
-                           simulator->devicePath(), true});
+                           simulator->devicePath()});
     }
     for (const QString& port : options.ports)
-        extraPorts.append({port, port, false});
+        extraPorts.append({port, port});
 
     MainWindow w;
     w.setExtraPorts(extraPorts);

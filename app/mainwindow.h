@@ -2,6 +2,7 @@
 
 #include "callprogress.h"
 #include "devicethread.h"
+#include "portdialog.h"
 #include "progressiveframe.h"
 #include "tarsic4.h"
 #include "tarsic4_records.h"
@@ -62,19 +63,15 @@ public:
     virtual ~MainWindow();
 
     // Serial ports offered first in the port dialog, each a display text and the port it
-    // stands for (the built-in simulated camera, ports given on the command line).
-    struct ExtraPort
-    {
-        QString text;
-        QString portName;
-        bool preselect;
-    };
+    // stands for (the built-in simulated camera, ports given on the command line); the first
+    // of them is preselected.
+    using ExtraPort = PortChoice;
     void setExtraPorts(const QList<ExtraPort>& ports) { extraPorts = ports; }
-    // Where the names of the computer's serial ports come from (the system by default).
-    void setPortEnumerator(std::function<QStringList()> enumerator) { portEnumerator = std::move(enumerator); }
-
-    // The port list in the order the port dialog offers it.
-    static QStringList sortPortNames(const QStringList& enumerated);
+    // Where the computer's serial ports come from (the system by default).
+    void setPortEnumerator(std::function<QList<SerialPortDescription>()> enumerator)
+    {
+        portEnumerator = std::move(enumerator);
+    }
 
 public Q_SLOTS:
     // Connection
@@ -197,7 +194,8 @@ private:
 
     // The task runner.
     bool lockGraphicalUserInterface(QString message);
-    bool ranGraphicalUserInterface(QString message);
+    // `noAnswer`, when given, replaces the table's message for a camera that does not answer.
+    bool ranGraphicalUserInterface(QString message, const QString& noAnswer = QString());
     void unlockGraphicalUserInterface();
     QString errorString(int lastError);
     // Waits in GUIEventLoop until GUIFuture has finished, keeping the window alive, and
@@ -399,6 +397,8 @@ private:
     bool receiveFrame(const QString& title, int horizontalScale, int verticalScale, bool overPrevious);
     bool receiveBitmap(const QString& title);
     LiveView* liveView;
+    // What the port dialog lists, in its order.
+    QList<PortChoice> portChoices() const;
     void openHelpPage(const QString& page, const QString& title, const QString& text);
 
     // The window's tests read its state.
@@ -475,7 +475,7 @@ private:
 
 private:
     QList<ExtraPort> extraPorts;
-    std::function<QStringList()> portEnumerator;
+    std::function<QList<SerialPortDescription>()> portEnumerator;
     std::unique_ptr<WindowPreferences> preferences;
     TrafficDock* trafficDock;
     DiagnosticReport* diagnostics;

@@ -1,5 +1,7 @@
 #include "modalanswerer.h"
 
+#include "portdialog.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -90,6 +92,18 @@ void ModalAnswerer::answer()
                        dialog->windowFlags()});
         dialog->setTextValue(m_textAnswers.takeFirst());
         dialog->accept();
+    } else if (auto* ports = qobject_cast<PortDialog*>(modal)) {
+        // The port dialog is answered as an item dialog: items its rows, current the
+        // preselected row.
+        m_seen.append({QStringLiteral("item"), ports->windowTitle(), ports->labelText(), ports->items(),
+                       ports->currentText(), ports->windowFlags(), false});
+        const int index = m_itemAnswers.isEmpty() ? -1 : m_itemAnswers.takeFirst();
+        if (index < 0) {
+            ports->reject();
+        } else {
+            ports->setCurrentRow(index);
+            ports->accept();
+        }
     } else if (auto* dialog = qobject_cast<QInputDialog*>(modal)) {
         m_seen.append({QStringLiteral("item"), dialog->windowTitle(), dialog->labelText(), dialog->comboBoxItems(),
                        dialog->textValue(), dialog->windowFlags(), dialog->isComboBoxEditable()});

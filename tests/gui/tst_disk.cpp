@@ -152,7 +152,7 @@ void DiskTest::connectToScript(const std::function<void(ScriptedPeer&)>& script)
     silentPeer = std::make_unique<PtyPeer>();
     QVERIFY(silentPeer->start());
     silentPeer->withScript(script);
-    makeWindow({{silentPeer->devicePath(), silentPeer->devicePath(), true}});
+    makeWindow({{silentPeer->devicePath(), silentPeer->devicePath()}});
     answers->chooseItem(0);
     ui()->actionBegin->trigger();
     QCOMPARE(state(), QStringLiteral("Connected "));
