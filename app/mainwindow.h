@@ -359,7 +359,9 @@ private:
     void showEntryAttributes(const QTreeWidgetItem* item);
     // An action ran and the camera did it.
     static bool succeeded(const std::optional<int>& result) { return result && *result >= 0; }
-    // Asks before a change that cannot be undone; true when the user said yes.
+    // Asks before a change that cannot be undone, No being the default; true when the user
+    // said yes.
+    bool askBeforeErasing(const QString& title, const QString& question, const QString& consequence);
     // The entry name as a file name inside the temporary directory, or an empty text when
     // the camera sent something that would reach outside it (a path, "." or "..").
     static QString localCopyName(const QString& entryName);

@@ -42,6 +42,7 @@ add_library(tarsic4window STATIC
     mainwindow_lostline.cpp
     liveview.h liveview.cpp
     portdialog.h portdialog.cpp
+    diskentryitem.h diskentryitem.cpp
 )
 target_compile_definitions(tarsic4window PRIVATE TARSIC4GUI_VERSION="${PROJECT_VERSION}")
 target_include_directories(tarsic4window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -3,6 +3,7 @@
 #include "portdialog.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -41,7 +42,8 @@ void ModalAnswerer::answer()
         return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         m_seen.append({QStringLiteral("message"), box->windowTitle(), box->text(), {}, {}, box->windowFlags(), false,
-                       box->standardButtons()});
+                       box->standardButtons(), box->informativeText(),
+                       box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton});
         QAbstractButton* queued = m_buttonAnswers.isEmpty() ? nullptr : box->button(m_buttonAnswers.first());
         if (queued) {
             m_buttonAnswers.removeFirst();
