@@ -61,7 +61,7 @@ void MainWindow::begin()
                 diagnostics->noteError(title, failure);
                 QMessageBox::critical(this, title, failure, QMessageBox::Ok);
             } else {
-                GUIFuture = runOnDevice(beginWrapper);
+                GUIFuture = runWatchedOnDevice(CallProgress::Call{}, beginWrapper);
                 if (ranGraphicalUserInterface(title, noAnswerText(port))) {
                     settings.setLastPort(port);
                     enableGraphicalUserInterace();
