@@ -195,9 +195,9 @@ void TestSimPty::resetsOfTwoRatesInOneRead()
         // Back to back, so the simulator mostly reads both at once. A simulator held off
         // the processor while the host changes its rate twice, or just between the host's
         // second rate change and its second write, cannot tell the first reset's rate; the
-        // host then tries again.
+        // host then tries again, as often as a loaded machine may need.
         QByteArray got;
-        for (int attempt = 0; attempt < 3 && !got.contains("Tarsic4 v"); ++attempt) {
+        for (int attempt = 0; attempt < 10 && !got.contains("Tarsic4 v"); ++attempt) {
             host.setSpeed(B230400);
             QVERIFY(host.write(reset));
             host.setSpeed(B19200);
