@@ -10,10 +10,11 @@
 namespace {
 
 const char Usage[] =
-    "Usage: tarsic4gui [--simulate[=VERSION]] [--port PATH]...\n"
+    "Usage: tarsic4gui [--simulate[=VERSION] [--still]] [--port PATH]...\n"
     "\n"
     "  --simulate[=VERSION]  start a simulated Tarsic4 (firmware 1.00 to 1.03, default 1.02)\n"
     "                        and offer it first in the port dialog\n"
+    "  --still               with --simulate: the simulated scene holds still\n"
     "  --port PATH           also offer the serial port at PATH (a symlink, a virtual port);\n"
     "                        may be given more than once\n"
     "  --help                show this help\n";
@@ -21,6 +22,7 @@ const char Usage[] =
 struct Options
 {
     int simulate = 0; // firmware version, 0 for none
+    bool still = false;
     QStringList ports;
     bool help = false;
     QString error;
@@ -46,6 +48,8 @@ Options parse(const QStringList& arguments)
             if (!options.simulate)
                 options.error = QStringLiteral("unknown firmware version '%1' (use 1.00, 1.01, 1.02 or 1.03)")
                                     .arg(argument.mid(11));
+        } else if (argument == QLatin1String("--still")) {
+            options.still = true;
         } else if (argument == QLatin1String("--port") && i + 1 < arguments.size()) {
             options.ports.append(arguments.at(++i));
         } else if (argument.startsWith(QLatin1String("--port="))) {
@@ -58,6 +62,8 @@ Options parse(const QStringList& arguments)
         if (!options.error.isEmpty())
             break;
     }
+    if (options.error.isEmpty() && options.still && !options.simulate)
+        options.error = QStringLiteral("--still works with --simulate only");
     return options;
 }
 
@@ -89,6 +95,7 @@ int main(int argc, char** argv)
     if (options.simulate) {
         sim::PtySimulator::Options simOptions;
         simOptions.camera.firmware = options.simulate;
+        simOptions.camera.still = options.still;
         simulator = std::make_unique<sim::PtySimulator>(simOptions);
         QString error;
         if (!simulator->start(&error)) {
@@ -98,10 +105,10 @@ int main(int argc, char** argv)
         const QString version = QString::number(options.simulate / 100.0, 'f', 2);
         extraPorts.append({QCoreApplication::translate("MainWindow", "Simulated Tarsic4 v%1 (%2)")
                                .arg(version, simulator->devicePath()),
-                           simulator->devicePath(), true});
+                           simulator->devicePath()});
     }
     for (const QString& port : options.ports)
-        extraPorts.append({port, port, false});
+        extraPorts.append({port, port});
 
     MainWindow w;
     w.setExtraPorts(extraPorts);

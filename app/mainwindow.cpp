@@ -14,7 +14,6 @@
 #include <QGraphicsRectItem>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSerialPortInfo>
 #include <QStatusBar>
 
 #include <qcustomplot.h>
@@ -36,12 +35,7 @@ void MyQGraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), ui(new Ui_MainWindow)
 {
-    portEnumerator = [] {
-        QStringList names;
-        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-            names.append(info.portName());
-        return names;
-    };
+    portEnumerator = systemSerialPorts;
     ui->setupUi(this);
     ui->tabWidget->setCurrentIndex(0);
     preferences = std::make_unique<WindowPreferences>(ui);

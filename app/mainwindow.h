@@ -2,6 +2,7 @@
 
 #include "callprogress.h"
 #include "devicethread.h"
+#include "portdialog.h"
 #include "progressiveframe.h"
 #include "recorder.h"
 #include "tarsic4.h"
@@ -40,6 +41,7 @@ class RedrawThrottle;
 class TimePlot;
 class Ui_MainWindow;
 class WindowPreferences;
+class PlotBarTips;
 
 // The image scene of the Viewing tab.
 class MyQGraphicsScene : public QGraphicsScene
@@ -63,19 +65,15 @@ public:
     virtual ~MainWindow();
 
     // Serial ports offered first in the port dialog, each a display text and the port it
-    // stands for (the built-in simulated camera, ports given on the command line).
-    struct ExtraPort
-    {
-        QString text;
-        QString portName;
-        bool preselect;
-    };
+    // stands for (the built-in simulated camera, ports given on the command line); the first
+    // of them is preselected.
+    using ExtraPort = PortChoice;
     void setExtraPorts(const QList<ExtraPort>& ports) { extraPorts = ports; }
-    // Where the names of the computer's serial ports come from (the system by default).
-    void setPortEnumerator(std::function<QStringList()> enumerator) { portEnumerator = std::move(enumerator); }
-
-    // The port list in the order the port dialog offers it.
-    static QStringList sortPortNames(const QStringList& enumerated);
+    // Where the computer's serial ports come from (the system by default).
+    void setPortEnumerator(std::function<QList<SerialPortDescription>()> enumerator)
+    {
+        portEnumerator = std::move(enumerator);
+    }
 
 public Q_SLOTS:
     // Connection
@@ -198,7 +196,8 @@ private:
 
     // The task runner.
     bool lockGraphicalUserInterface(QString message);
-    bool ranGraphicalUserInterface(QString message);
+    // `noAnswer`, when given, replaces the table's message for a camera that does not answer.
+    bool ranGraphicalUserInterface(QString message, const QString& noAnswer = QString());
     void unlockGraphicalUserInterface();
     QString errorString(int lastError);
     // Waits in GUIEventLoop until GUIFuture has finished, keeping the window alive, and
@@ -402,7 +401,9 @@ private:
     void showEntryAttributes(const QTreeWidgetItem* item);
     // An action ran and the camera did it.
     static bool succeeded(const std::optional<int>& result) { return result && *result >= 0; }
-    // Asks before a change that cannot be undone; true when the user said yes.
+    // Asks before a change that cannot be undone, No being the default; true when the user
+    // said yes.
+    bool askBeforeErasing(const QString& title, const QString& question, const QString& consequence);
     // The entry name as a file name inside the temporary directory, or an empty text when
     // the camera sent something that would reach outside it (a path, "." or "..").
     static QString localCopyName(const QString& entryName);
@@ -440,6 +441,8 @@ private:
     bool receiveFrame(const QString& title, int horizontalScale, int verticalScale, bool overPrevious);
     bool receiveBitmap(const QString& title);
     LiveView* liveView;
+    // What the port dialog lists, in its order.
+    QList<PortChoice> portChoices() const;
     void openHelpPage(const QString& page, const QString& title, const QString& text);
 
     // The window's tests read its state.
@@ -491,6 +494,7 @@ private:
     QPixmap FPixmap;
     QCPStatisticalBox *RPlot, *GPlot, *BPlot;
     QCPBars* HPlot;
+    PlotBarTips* histogramTips = nullptr; // the bars' values on hover
     Tarsic4_tracking_data_t trackingData;
     Tarsic4_statistics_data_t statisticsData;
     Tarsic4_histogram_data_1_t histogramData1;
@@ -517,7 +521,7 @@ private:
 
 private:
     QList<ExtraPort> extraPorts;
-    std::function<QStringList()> portEnumerator;
+    std::function<QList<SerialPortDescription>()> portEnumerator;
     std::unique_ptr<WindowPreferences> preferences;
     TrafficDock* trafficDock;
     DiagnosticReport* diagnostics;

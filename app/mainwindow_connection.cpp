@@ -4,66 +4,21 @@
 
 #include "diagnosticreport.h"
 #include "globals.h"
+#include "portdialog.h"
+#include "portproblems.h"
 #include "ui_mainwindow.h"
 #include "windowpreferences.h"
 #include "wrappers.h"
 
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QRegularExpression>
-
-#include <algorithm>
 
 #include <qcustomplot.h>
 
 
-QStringList MainWindow::sortPortNames(const QStringList& enumerated)
+QList<PortChoice> MainWindow::portChoices() const
 {
-    static const QRegularExpression numbered[] = {
-        QRegularExpression(QStringLiteral("COM\\d")),
-        QRegularExpression(QStringLiteral("ttyACM\\d")),
-        QRegularExpression(QStringLiteral("ttyUSB\\d")),
-        QRegularExpression(QStringLiteral("ttyS\\d")),
-    };
-    static const QRegularExpression digit(QStringLiteral("\\d"));
-    constexpr int Groups = 7;
-
-    struct Port
-    {
-        QString name;
-        int number;
-    };
-    QList<Port> groups[Groups];
-    for (const QString& name : enumerated) {
-        int group = 0;
-        while (group < 4 && !numbered[group].match(name).hasMatch())
-            ++group;
-        if (group == 4 && !name.startsWith(QLatin1String("cu.")))
-            group = name.startsWith(QLatin1String("tty.")) ? 5 : 6;
-        int number = 0;
-        if (group < 4) {
-            bool whole = false;
-            number = name.mid(int(digit.match(name).capturedStart())).toInt(&whole, 10);
-            if (!whole)
-                number = 0;
-        }
-        groups[group].append({name, number});
-    }
-
-    QStringList sorted;
-    for (int group = 0; group < Groups; ++group) {
-        QList<Port>& ports = groups[group];
-        if (group < 4) {
-            // Of two equal numbers, the one enumerated later comes first.
-            std::reverse(ports.begin(), ports.end());
-            std::stable_sort(ports.begin(), ports.end(),
-                             [](const Port& a, const Port& b) { return a.number < b.number; });
-        }
-        for (const Port& port : ports)
-            sorted.append(port.name);
-    }
-    return sorted;
+    return PortDialog::orderedChoices(extraPorts, portEnumerator());
 }
 
 void MainWindow::begin()
@@ -87,37 +42,33 @@ void MainWindow::begin()
     if (!lockGraphicalUserInterface(title))
         return;
 
-    QStringList enumerated = portEnumerator();
-    QStringList items;
-    QHash<QString, QString> portOfItem;
-    for (const ExtraPort& port : std::as_const(extraPorts)) {
-        if (port.preselect) {
-            items.append(port.text);
-            portOfItem.insert(port.text, port.portName);
-        } else {
-            enumerated.append(port.portName);
-        }
-    }
-    items += sortPortNames(enumerated);
-
-    if (items.isEmpty()) {
-        QMessageBox::critical(this, title, tr("No Serial Ports found"), QMessageBox::Ok);
+    if (portChoices().isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, title, tr("No Serial Ports found"), QMessageBox::Ok, this);
+        box.setInformativeText(tr("Plug in the camera's USB-serial adapter, then press Begin again."));
+        box.exec();
     } else {
-        bool chosen = false;
-        const QString item = QInputDialog::getItem(
-            this, tr("Select a Serial Port"), tr("Available Ports"), items, 0, false, &chosen,
-            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        if (chosen) {
-            const QString port = portOfItem.value(item, item);
+        // Ports named on the command line come first and the first of them is preselected;
+        // otherwise the port that last connected is.
+        AppSettings& settings = preferences->settings();
+        const QString preferred = extraPorts.isEmpty() ? settings.lastPort() : extraPorts.first().portName;
+        PortDialog dialog([this] { return portChoices(); }, preferred, this);
+        if (dialog.exec() == QDialog::Accepted && !dialog.portName().isEmpty()) {
+            const QString port = dialog.portName();
             diagnostics->setPort(port);
-            GUIFuture = runOnDevice(openSerialPortWrapper, port);
+            QString failure;
+            GUIFuture = runOnDevice(openSerialPortWrapper, port, &failure);
             if (waitForGUIFuture() != SUCCESS) {
-                QMessageBox::critical(this, title, tr("Unable to open Selected Serial Port"), QMessageBox::Ok);
-            } else if (runTask(title, beginWrapper)) {
-                enableGraphicalUserInterace();
+                diagnostics->noteError(title, failure);
+                QMessageBox::critical(this, title, failure, QMessageBox::Ok);
             } else {
-                disableGraphicalUserInterace();
-                closeSerialPort();
+                GUIFuture = runWatchedOnDevice(CallProgress::Call{}, beginWrapper);
+                if (ranGraphicalUserInterface(title, noAnswerText(port))) {
+                    settings.setLastPort(port);
+                    enableGraphicalUserInterace();
+                } else {
+                    disableGraphicalUserInterace();
+                    closeSerialPort();
+                }
             }
         }
     }

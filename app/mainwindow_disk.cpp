@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 
 void MainWindow::resetDiskTab()
 {
@@ -51,8 +52,20 @@ void MainWindow::diskSpace()
     ui->usedSectorCountValue->setText(locale.toString(space.usedSectorCount));
 }
 
+bool MainWindow::askBeforeErasing(const QString& title, const QString& question, const QString& consequence)
+{
+    QMessageBox box(QMessageBox::Warning, title, question, QMessageBox::Yes | QMessageBox::No, this);
+    box.setInformativeText(consequence);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void MainWindow::formatDisk()
 {
+    if (!askBeforeErasing(tr("Format Disk"), tr("Format the micro SD card?"),
+                          tr("Everything on the card is erased, read-only files and folders included. "
+                             "This cannot be undone.")))
+        return;
     // What the tab showed of the card is gone with it.
     if (succeeded(runAction(tr("Format Disk Error"), Polling::Keep, formatDiskWrapper)))
         resetDiskTab();

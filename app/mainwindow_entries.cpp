@@ -34,6 +34,11 @@ void MainWindow::removeEntry()
 
 void MainWindow::removeEntry(QTreeWidgetItem* item)
 {
+    const bool folder = item->text(2).contains(QLatin1Char('D'));
+    const QString question = folder ? tr("Delete the folder %1 from the card?").arg(item->text(0))
+                                    : tr("Delete %1 from the card?").arg(item->text(0));
+    if (!askBeforeErasing(tr("Delete"), question, tr("This cannot be undone.")))
+        return;
     const QByteArray name = item->text(0).toLatin1();
     if (succeeded(runAction(tr("Remove Entry Error"), Polling::Keep, removeEntryWrapper, name.constData())))
         listDirectory();

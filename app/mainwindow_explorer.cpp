@@ -2,6 +2,7 @@
 // folder, copying a file to the computer and opening it there, and the selected entry.
 #include "mainwindow.h"
 
+#include "diskentryitem.h"
 #include "ui_mainwindow.h"
 #include "wrappers.h"
 
@@ -74,18 +75,15 @@ void MainWindow::listDirectory()
     const QFileIconProvider icons;
     const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
     const QIcon fileIcon = icons.icon(QFileIconProvider::File);
-    const QLocale locale;
     QList<QTreeWidgetItem*> rows;
     const size_t count = std::min(size_t(*result), MaxListedEntries);
     rows.reserve(qsizetype(count));
     for (size_t i = 0; i < count; ++i) {
         const Tarsic4_directory_entry_t& entry = entries[i];
-        auto* row = new QTreeWidgetItem;
-        row->setText(0, QString::fromLatin1(entry.name).trimmed());
-        row->setText(2, QString::fromLatin1(entry.attributes).trimmed());
-        const bool directory = isDirectoryRow(row);
-        row->setText(1, directory ? QString() : locale.toString(entry.size));
-        row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        const QString attributes = QString::fromLatin1(entry.attributes).trimmed();
+        const bool directory = attributes.contains(QLatin1Char('D'));
+        auto* row = new DiskEntryItem(QString::fromLatin1(entry.name).trimmed(), directory, qint64(entry.size),
+                                      attributes);
         row->setIcon(0, directory ? folderIcon : fileIcon);
         rows.append(row);
     }

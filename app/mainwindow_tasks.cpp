@@ -36,7 +36,7 @@ int MainWindow::waitForGUIFuture()
     return GUIFuture.result();
 }
 
-bool MainWindow::ranGraphicalUserInterface(QString message)
+bool MainWindow::ranGraphicalUserInterface(QString message, const QString& noAnswer)
 {
     GUIResult = waitForGUIFuture();
     noticeLostLine();
@@ -50,8 +50,10 @@ bool MainWindow::ranGraphicalUserInterface(QString message)
     // Calls cut short because the window is closing are not the user's concern, and a lost
     // camera gets one box of its own.
     if (!closeRequested && !lineLost) {
-        diagnostics->noteError(message, errorString(GUIResult));
-        QMessageBox::critical(this, message, errorString(GUIResult), QMessageBox::Ok);
+        const QString text =
+            GUIResult == ERROR_NOT_RESPONDING && !noAnswer.isEmpty() ? noAnswer : errorString(GUIResult);
+        diagnostics->noteError(message, text);
+        QMessageBox::critical(this, message, text, QMessageBox::Ok);
     }
     return false;
 }

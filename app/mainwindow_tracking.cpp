@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 
 #include "diagnosticreport.h"
+#include "plotbartips.h"
 #include "ui_mainwindow.h"
 #include "redrawthrottle.h"
 #include "timeplot.h"
@@ -401,6 +402,7 @@ void MainWindow::setUpStatisticsPlot()
         entry.box->setWhiskerBarPen(pen);
         entry.box->setOutlierStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, pen, Qt::NoBrush, 6));
     }
+    histogramTips = new PlotBarTips(plot, HPlot);
 }
 
 void MainWindow::setUpPlotFor(const QString& keyLabel, const QString& valueLabel, double valueUpper)
@@ -453,9 +455,17 @@ void MainWindow::showStatistics()
     }
     qSharedPointerDynamicCast<QCPAxisTickerText>(plot->xAxis->ticker())
         ->setTicks(QVector<double>{0, 1, 2}, QVector<QString>{tr("Red Box"), tr("Green Box"), tr("Blue Box")});
-    RPlot->rescaleAxes(true);
-    GPlot->rescaleAxes(true);
-    BPlot->rescaleAxes(true);
+    // Room around the boxes, so no box, whisker or mode touches the frame; the value axis
+    // only grows while the stream runs.
+    plot->xAxis->setRange(-0.6, 2.6);
+    bool found = false;
+    QCPRange values = RPlot->getValueRange(found);
+    for (QCPStatisticalBox* box : {GPlot, BPlot})
+        values.expand(box->getValueRange(found));
+    const double margin = qMax(4.0, 0.06 * values.size());
+    QCPRange shown = plot->yAxis->range();
+    shown.expand(QCPRange(values.lower - margin, values.upper + margin));
+    plot->yAxis->setRange(shown);
     plot->replot();
 }
 
@@ -467,7 +477,7 @@ void MainWindow::showHistogram()
     if (needToRescaleGetHistogram) {
         needToRescaleGetHistogram = false;
         needToRescaleGetMean = true;
-        setUpPlotFor(tr("Bins"), tr("Percentage"), 1.0 / bins);
+        setUpPlotFor(tr("Bins"), tr("Percentage"), 100.0 / bins);
     }
     RPlot->data()->clear();
     GPlot->data()->clear();
@@ -475,14 +485,21 @@ void MainWindow::showHistogram()
     HPlot->data()->clear();
 
     const uint8_t* values = histogramBins();
+    // Every bin up to 16; at 32 and 64 every fourth or eighth, so the labels stay apart.
+    // The tool tip tells every bin.
+    const int labelEvery = bins <= 16 ? 1 : bins / 8;
     QVector<double> ticks;
-    QVector<QString> labels;
+    QVector<QString> labels, allLabels;
     for (int i = 0; i < bins; ++i) {
-        HPlot->addData(i, values[i] / 255.0);
-        labels.append(tr("%1 to %2").arg(i * width).arg((i + 1) * width - 1));
-        ticks.append(i);
+        HPlot->addData(i, values[i] * 100.0 / 255.0);
+        allLabels.append(tr("%1 to %2").arg(i * width).arg((i + 1) * width - 1));
+        if (i % labelEvery == 0) {
+            labels.append(allLabels.constLast());
+            ticks.append(i);
+        }
     }
     qSharedPointerDynamicCast<QCPAxisTickerText>(plot->xAxis->ticker())->setTicks(ticks, labels);
+    histogramTips->setLabels(allLabels, tr("%"));
 
     static const Qt::GlobalColor lines[] = {Qt::darkRed, Qt::darkGreen, Qt::darkBlue};
     static const Qt::GlobalColor fills[] = {Qt::red, Qt::green, Qt::blue};

@@ -18,6 +18,7 @@ add_library(tarsic4window STATIC
     colourpreview.h colourpreview.cpp
     tunings.h tunings.cpp
     mainwindow_tracking.cpp
+    plotbartips.h plotbartips.cpp
     mainwindow_options.cpp
     mainwindow_camera.cpp
     mainwindow_controls.cpp
@@ -43,6 +44,8 @@ add_library(tarsic4window STATIC
     recorder.h recorder.cpp
     timeplot.h timeplot.cpp
     mainwindow_streams.cpp
+    portdialog.h portdialog.cpp
+    diskentryitem.h diskentryitem.cpp
 )
 target_compile_definitions(tarsic4window PRIVATE TARSIC4GUI_VERSION="${PROJECT_VERSION}")
 target_include_directories(tarsic4window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

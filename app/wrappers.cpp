@@ -435,9 +435,12 @@ int sendFrameWrapper(int horizontalResolution, int verticalResolution, uint16_t*
     return locked([&] { return Tarsic.sendFrame(horizontalResolution, verticalResolution, buffer, horizonalSize, 0, verticalSize, 0); });
 }
 
-int openSerialPortWrapper(QString portName)
+int openSerialPortWrapper(QString portName, QString* failure)
 {
-    return Tarlink.openForCamera(portName) ? SUCCESS : ERROR_INVALID_CALL;
+    if (Tarlink.openForCamera(portName))
+        return SUCCESS;
+    *failure = portOpenFailureText(Tarlink.openFailure(), portName, Tarlink.errorString());
+    return ERROR_INVALID_CALL;
 }
 
 int closeSerialPortWrapper()

@@ -97,5 +97,6 @@ int sendBitmapWrapper(Tarsic4_image_data_t* pointer);
 int sendFrameWrapper(int horizontalResolution, int verticalResolution, uint16_t* buffer, size_t horizonalSize, size_t verticalSize);
 
 // The serial port, opened with the camera's line settings and closed on the device thread.
-int openSerialPortWrapper(QString portName);
+// When it does not open, `failure` says why and what to do.
+int openSerialPortWrapper(QString portName, QString* failure);
 int closeSerialPortWrapper();

@@ -1,5 +1,6 @@
 #include "windowbench.h"
 
+#include "appsettings.h"
 #include "globals.h"
 #include "ui_mainwindow.h"
 
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -76,9 +78,12 @@ MainWindow& WindowBench::connect(const sim::PtySimulator::Options& options)
         std::fprintf(stderr, "bench_window: the simulated camera does not start: %s\n", qPrintable(error));
         std::exit(1);
     }
+    // The user's remembered choices (resolutions, opacities) must not change what is measured.
+    static QTemporaryDir settingsFolder;
+    AppSettings::useFile(settingsFolder.filePath(QStringLiteral("settings.ini")));
     m_window = std::make_unique<MainWindow>();
-    m_window->setPortEnumerator([] { return QStringList(); });
-    m_window->setExtraPorts({{QStringLiteral("Simulated camera"), m_simulator->devicePath(), true}});
+    m_window->setPortEnumerator([] { return QList<SerialPortDescription>(); });
+    m_window->setExtraPorts({{QStringLiteral("Simulated camera"), m_simulator->devicePath()}});
     m_window->resize(908, 701);
     m_window->show();
     m_answers->chooseItem(0);

@@ -66,6 +66,8 @@ struct Outcome
 {
     int result = 0;
     QString fileProblem;
+    // Says more than the result's own message about a failure (what to check), when set.
+    QString failureText = {};
 };
 
 struct Binding

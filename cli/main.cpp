@@ -133,7 +133,7 @@ int main(int argc, char* argv[])
         return ExitCannotCreate;
     }
     if (outcome.result < 0) {
-        complain(failureMessage(outcome.result));
+        complain(outcome.failureText.isEmpty() ? failureMessage(outcome.result) : outcome.failureText);
         return exitStatusOf(outcome.result);
     }
     // A full disk must not pass for success.

@@ -3,6 +3,7 @@
 #include "cameraprobe.h"
 #include "devicethread.h"
 #include "interrupt.h"
+#include "portproblems.h"
 #include "progressline.h"
 #include "recordtext.h"
 
@@ -11,15 +12,10 @@
 #include <optional>
 
 namespace {
-QString reasonOf(const QString& error)
-{
-    return error.isEmpty() ? QStringLiteral("unknown error") : error;
-}
-
 QString openOnDevice(const QString& name)
 {
     if (!Tarlink.openForCamera(name))
-        return QStringLiteral("cannot open %1: %2").arg(name, reasonOf(Tarlink.errorString()));
+        return portOpenFailureText(Tarlink.openFailure(), name, Tarlink.errorString());
     return {};
 }
 
@@ -30,6 +26,8 @@ Outcome runConnected(const Operation* operation, const Arguments* arguments, con
         line.emplace();
     if (operation->session == Session::Connected) {
         const int begun = Tarsic.begin();
+        if (begun == ERROR_NOT_RESPONDING)
+            return {begun, {}, noAnswerText(Tarlink.portName())};
         if (begun < 0)
             return {begun, {}};
     }

@@ -62,6 +62,7 @@ bool LinkPort::onOwnerThread(const char* operation) const
 
 bool LinkPort::open(QIODevice::OpenMode mode)
 {
+    m_openFailure = PortOpenFailure::Other;
     if (m_stream) {
         m_lastError = QStringLiteral("The port is already open");
         return false;
@@ -69,6 +70,7 @@ bool LinkPort::open(QIODevice::OpenMode mode)
     auto serial = std::make_unique<SerialStream>(m_portName);
     if (!serial->open(mode)) {
         m_lastError = serial->errorString();
+        m_openFailure = portOpenFailure(serial->port().error(), m_portName);
         return false;
     }
     m_serial = serial.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bytestream.h"
+#include "portproblems.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -44,6 +45,8 @@ public:
     bool isOpen() const { return m_stream != nullptr; }
     void close();
     QString errorString() const;
+    // Why the last open of a named port failed.
+    PortOpenFailure openFailure() const { return m_openFailure; }
 
     // Line settings; they only apply to a serial port and succeed trivially otherwise.
     bool setDataBits(QSerialPort::DataBits bits);
@@ -97,6 +100,7 @@ private:
     SerialStream* m_serial = nullptr;
     QThread* m_owner = nullptr;
     QString m_lastError;
+    PortOpenFailure m_openFailure = PortOpenFailure::Other;
     // Bytes taken from the stream in bulk and handed out one at a time.
     QByteArray m_rx;
     qsizetype m_rxPos = 0;

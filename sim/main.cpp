@@ -12,7 +12,7 @@ constexpr qint64 ButtonPressMs = 500;
 
 const char usage[] =
     "Usage: tarsic4-sim [--firmware 1.00|1.01|1.02|1.03] [--link PATH] [--unpaced] [--fast-streams]\n"
-    "                   [--messages] [--no-card | --card-folder DIR] [--help]\n"
+    "                   [--messages] [--still] [--no-card | --card-folder DIR] [--help]\n"
     "Serves a simulated Tarsic4 camera on a pseudo-terminal and prints its device path.\n"
     "  --firmware V       firmware version the camera reports (default 1.02)\n"
     "  --link PATH        also make PATH a symbolic link to the device\n"
@@ -20,6 +20,7 @@ const char usage[] =
     "  --fast-streams     stream packets as fast as the line allows, not one per tracking\n"
     "                     frame (about 30 a second)\n"
     "  --messages         add camera messages (MSG lines) to replies\n"
+    "  --still            hold the scene still (it drifts slowly otherwise)\n"
     "  --no-card          run without a micro SD card\n"
     "  --card-folder DIR  keep the card's files in DIR: its files and folders with 8.3 names\n"
     "                     are on the card, and what the camera changes is changed there\n"
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
             options.camera.fastStreams = true;
         } else if (std::strcmp(arg, "--messages") == 0) {
             options.camera.messages = true;
+        } else if (std::strcmp(arg, "--still") == 0) {
+            options.camera.still = true;
         } else if (std::strcmp(arg, "--no-card") == 0) {
             options.camera.card.present = false;
         } else if (std::strcmp(arg, "--card-folder") == 0) {

@@ -25,6 +25,8 @@ Camera::Camera(const CameraOptions& options, Clock clock)
     addTrackingCommands();
     addImageCommands();
     addDiskCommands();
+    if (options.still)
+        holdScene(0);
 }
 
 Camera::~Camera() = default;
@@ -60,7 +62,8 @@ Picture Camera::capture()
 {
     const qint64 t = sceneTime();
     followLight(m_registers, m_scene, t);
-    return Picture(m_scene, t, m_registers, m_servos.viewX(), m_servos.viewY());
+    // The noise changes with every frame the sensor delivers; a held scene holds it too.
+    return Picture(m_scene, t, m_registers, m_servos.viewX(), m_servos.viewY(), quint32(t / FrameIntervalMs));
 }
 
 Camera::TrackingFrame Camera::trackFrame()

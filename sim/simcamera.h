@@ -29,6 +29,7 @@ struct CameraOptions {
     // Streams send their next packet as soon as the line has room for it, not one per
     // tracking frame: for measuring how a host copes with more packets than a camera sends.
     bool fastStreams = false;
+    bool still = false;    // the scene holds still (the sensor's noise stays the same too)
     CardOptions card;
 };
 

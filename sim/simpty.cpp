@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -76,6 +77,8 @@ bool PtySimulator::start(QString* error)
         return fail(systemError("cannot read the terminal settings"));
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
+    // Lets packet mode report each change of the host's settings (see serve()).
+    tio.c_lflag |= EXTPROC;
     ::cfsetispeed(&tio, B19200);
     ::cfsetospeed(&tio, B19200);
     if (::tcsetattr(m_master, TCSANOW, &tio) != 0)
@@ -96,6 +99,13 @@ bool PtySimulator::start(QString* error)
         if (::symlink(name, link.constData()) != 0)
             return fail(systemError(qPrintable(QStringLiteral("cannot make the link %1").arg(m_options.linkPath))));
         m_linkMade = true;
+    }
+
+    // Made once: closing a watch waits for the kernel's other readers, tens of milliseconds.
+    m_openWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_openWatch >= 0 && ::inotify_add_watch(m_openWatch, name, IN_OPEN) < 0) {
+        ::close(m_openWatch);
+        m_openWatch = -1;
     }
 
     m_hungUp = false;
@@ -125,7 +135,7 @@ void PtySimulator::closeFds()
             ::unlink(link.constData());
         m_linkMade = false;
     }
-    for (int* fd : {&m_master, &m_stopPipe[0], &m_stopPipe[1]}) {
+    for (int* fd : {&m_master, &m_stopPipe[0], &m_stopPipe[1], &m_openWatch}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;

@@ -58,6 +58,7 @@ private:
     QString m_devicePath;
     int m_master = -1;
     int m_stopPipe[2] = {-1, -1};
+    int m_openWatch = -1; // reports the device's opening (inotify), or -1
     bool m_linkMade = false;
 
     std::mutex m_mutex; // guards m_camera

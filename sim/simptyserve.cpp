@@ -1,11 +1,13 @@
 // The worker loop of the pseudo-terminal simulator: reads the host's bytes into the camera
 // and writes the camera's output at the line's pace.
+#include "simhostrates.h"
 #include "simpacer.h"
 #include "simpty.h"
 
 #include <cerrno>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -76,13 +78,22 @@ bool PtySimulator::stopRequested(int ms) const
 
 bool PtySimulator::waitForHost()
 {
-    // With the host's side closed the master reports a hang-up at once, so poll slowly.
+    // With the host's side closed the master reports a hang-up at once, so it cannot be
+    // waited on. The device's opening wakes the wait instead: the host sets its rates and
+    // sends its first reset a few milliseconds after opening, and each must be seen as it
+    // comes. Without the watch, poll slowly.
     for (;;) {
-        if (stopRequested(AbsentHostPollMs))
-            return false;
         pollfd p {m_master, POLLIN, 0};
         if (::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP))
             return true;
+        pollfd fds[2] = {{m_stopPipe[0], POLLIN, 0}, {m_openWatch, POLLIN, 0}};
+        if (::poll(fds, m_openWatch >= 0 ? 2 : 1, AbsentHostPollMs) < 0 && errno != EINTR)
+            return false;
+        if (fds[0].revents & POLLIN)
+            return false;
+        char events[1024];
+        while (m_openWatch >= 0 && ::read(m_openWatch, events, sizeof events) > 0) {
+        }
     }
 }
 
@@ -92,7 +103,12 @@ void PtySimulator::serve()
     pthread_setname_np(pthread_self(), "tarsic4-sim");
     Pacer pacer;
     Staged staged;
+    HostRateLog rates;
     char buffer[4096];
+    // In packet mode every read starts with a status byte, and every change of the host's
+    // settings wakes the simulator, so it sees each of the host's rates as it is set.
+    int packetMode = 1;
+    const bool packets = ::ioctl(m_master, TIOCPKT, &packetMode) == 0;
 
     const auto hostGone = [&] {
         staged = Staged();
@@ -203,9 +219,16 @@ void PtySimulator::serve()
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0) {
                 const qint32 hostSends = hostRates(m_master).send;
+                if (packets && buffer[0] != TIOCPKT_DATA) {
+                    rates.seen(hostSends); // a status report: the host changed its settings
+                    continue;
+                }
+                const QByteArrayView bytes = packets ? QByteArrayView(buffer + 1, n - 1) : QByteArrayView(buffer, n);
                 std::lock_guard<std::mutex> lock(m_mutex);
-                const qint32 rate = staged.offset < staged.bytes.size() ? staged.baud : m_camera.lineRate();
-                m_camera.receive(QByteArrayView(buffer, n), hostSends == rate);
+                for (const RatedBytes& piece : rates.take(bytes, hostSends)) {
+                    const qint32 rate = staged.offset < staged.bytes.size() ? staged.baud : m_camera.lineRate();
+                    m_camera.receive(piece.bytes, piece.baud == rate);
+                }
                 continue;
             }
             if (n < 0 && errno == EINTR)

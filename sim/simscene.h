@@ -64,6 +64,10 @@ public:
     QList<Placed> placedAt(qint64 timeMs) const;
 
     void setTextured(bool on) { m_textured = on; }
+    // The sensor's noise: each channel of each pixel off by up to this many levels, anew
+    // every frame.
+    void setNoise(int levels) { m_noise = levels; }
+    int noise() const { return m_noise; }
     // Light level base + swing * sin(2 pi t / period), tinted per channel.
     void setLight(double base, double swing, double periodMs, std::array<double, 3> tint);
     double lightLevel(qint64 timeMs) const;
@@ -77,6 +81,7 @@ private:
     QList<Object> m_objects;
     Rgb m_background;
     bool m_textured = false;
+    int m_noise = 0;
     double m_lightBase = 1;
     double m_lightSwing = 0;
     double m_lightPeriodMs = 0;

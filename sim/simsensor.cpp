@@ -14,6 +14,18 @@ int clampByte(double v)
     return v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5);
 }
 
+// -levels ... levels, evenly, from a hash of the pixel, the channel and the frame.
+int sensorNoise(int sx, int sy, int channel, quint32 seed, int levels)
+{
+    quint32 h = quint32(sx) * 73856093u ^ quint32(sy) * 19349663u ^ quint32(channel) * 83492791u ^ seed * 2654435761u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return int(h % quint32(2 * levels + 1)) - levels;
+}
+
 } // namespace
 
 void SensorRegisters::reset()
@@ -70,11 +82,13 @@ void followLight(SensorRegisters& registers, const Scene& scene, qint64 timeMs)
     }
 }
 
-Picture::Picture(const Scene& scene, qint64 timeMs, const SensorRegisters& registers, double viewX, double viewY)
+Picture::Picture(const Scene& scene, qint64 timeMs, const SensorRegisters& registers, double viewX, double viewY,
+                 quint32 noiseSeed)
     : m_scene(scene)
     , m_placed(scene.placedAt(timeMs))
     , m_viewX(viewX)
     , m_viewY(viewY)
+    , m_noiseSeed(noiseSeed)
 {
     using R = SensorRegisters;
     // The automatic controls cancel the light exactly; manual gains come from the registers.
@@ -107,9 +121,12 @@ Rgb Picture::sensorPixel(int sx, int sy) const
     const int wx = m_mirror ? Width - 1 - sx : sx;
     const int wy = m_flip ? Height - 1 - sy : sy;
     const Rgb seen = Scene::colourAt(m_placed, m_scene, wx + 0.5 + m_viewX, wy + 0.5 + m_viewY);
+    const int noise = m_scene.noise();
     int v[3];
-    for (int c = 0; c < 3; ++c)
-        v[c] = clampByte((seen[c] * m_factor[c] - 128.0) * m_contrast + 128.0 + m_brightness);
+    for (int c = 0; c < 3; ++c) {
+        const int grain = noise ? sensorNoise(sx, sy, c, m_noiseSeed, noise) : 0;
+        v[c] = clampByte((seen[c] * m_factor[c] + grain - 128.0) * m_contrast + 128.0 + m_brightness);
+    }
     if (m_monochrome) {
         const int y = (77 * v[0] + 150 * v[1] + 29 * v[2] + 128) >> 8;
         v[0] = v[1] = v[2] = y;

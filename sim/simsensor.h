@@ -71,7 +71,9 @@ public:
     static constexpr int Width = 640;
     static constexpr int Height = 480;
 
-    Picture(const Scene& scene, qint64 timeMs, const SensorRegisters& registers, double viewX, double viewY);
+    // Frames with different noise seeds get different sensor noise.
+    Picture(const Scene& scene, qint64 timeMs, const SensorRegisters& registers, double viewX, double viewY,
+            quint32 noiseSeed = 0);
 
     Rgb sensorPixel(int sx, int sy) const;
     // A pixel of a picture scaled down by the shifts: the sensor keeps every (1 << h)-th
@@ -86,6 +88,7 @@ private:
     int m_brightness = 0;
     bool m_mirror = false, m_flip = false, m_monochrome = false, m_negative = false, m_bars = false;
     double m_viewX = 0, m_viewY = 0;
+    quint32 m_noiseSeed = 0;
 };
 
 // The automatic controls' gains for the light at this moment, as register values.

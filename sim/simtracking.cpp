@@ -53,8 +53,8 @@ TrackingImage::TrackingImage(const Picture& picture, bool ycbcr)
 {
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
-            const Rgb sent = fromRgb565(toRgb565(picture.pixel(x, y, 2, 2)));
-            m_pixels[size_t(y * Width + x)] = ycbcr ? toYCbCr(sent) : sent;
+            const Rgb value = picture.pixel(x, y, 2, 2);
+            m_pixels[size_t(y * Width + x)] = ycbcr ? toYCbCr(value) : value;
         }
     }
 }

@@ -45,8 +45,9 @@ struct TrackingSettings {
     static bool validWindow(const Window& w);
 };
 
-// The 160 x 120 image the camera tracks on: every fourth pixel of the sensor, as it goes
-// out in a frame (RGB565), in the tracking colour space.
+// The 160 x 120 image the camera tracks on: every fourth pixel of the sensor, in the
+// tracking colour space. It holds the camera's own 8-bit values, the very ones a frame
+// carries the top bits of (RGB565: red and blue >> 3, green >> 2).
 class TrackingImage
 {
 public:

@@ -272,7 +272,7 @@ void TestSimCommands::trackWindow()
     bench.camera.receive("TW 20 20 20\r", true);
     QCOMPARE(bench.pull(2).last(), RedBox);
     bench.send(QByteArray(1, '\0'));
-    QCOMPARE(bench.send("GT\r"), answer("186 226 20 60 37 77"));
+    QCOMPARE(bench.send("GT\r"), answer("180 220 20 60 40 80"));
 }
 
 void TestSimCommands::rejected_data()

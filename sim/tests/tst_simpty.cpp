@@ -1,4 +1,5 @@
 #include "ptyhost.h"
+#include "simhostrates.h"
 #include "simpty.h"
 
 #include <QFileInfo>
@@ -70,6 +71,10 @@ private Q_SLOTS:
     void resetAnswersWithBanner();
     void resetSweepGivesOneBanner_data();
     void resetSweepGivesOneBanner();
+    void piecesJudgedPerRate_data();
+    void piecesJudgedPerRate();
+    void resetsOfTwoRatesInOneRead_data();
+    void resetsOfTwoRatesInOneRead();
     void baudNegotiation();
     void wrongRateIsIgnored();
     void outputAtWrongRateIsLost();
@@ -122,6 +127,84 @@ void TestSimPty::resetSweepGivesOneBanner()
         }
         QCOMPARE(got.count("Tarsic4 v"), 1);
         QVERIFY2(got.endsWith(banner), got.toHex().constData());
+        QVERIFY(host.write(probe));
+        QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
+    }
+}
+
+void TestSimPty::piecesJudgedPerRate_data()
+{
+    const QByteArray reset("\0\0\0\rRS\r", 7);
+    QTest::addColumn<QList<qint32>>("seen"); // the first is the rate of the read before
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint32>("now");
+    QTest::addColumn<QStringList>("pieces");
+    const auto piece = [](const QByteArray& bytes, qint32 baud) {
+        return QString::fromLatin1(bytes.toHex()) + QLatin1Char('@') + QString::number(baud);
+    };
+    QTest::newRow("one rate: one piece, however many resets")
+        << QList<qint32>{19200} << reset + reset << 19200 << QStringList{piece(reset + reset, 19200)};
+    QTest::newRow("two resets, each rate seen") << QList<qint32>{230400, 115200} << reset + reset << 19200
+                                                << QStringList{piece(reset, 115200), piece(reset, 19200)};
+    QTest::newRow("two resets, no change seen in between")
+        << QList<qint32>{230400} << reset + reset << 19200 << QStringList{piece(reset, 230400), piece(reset, 19200)};
+    QTest::newRow("three resets, a rate missed: the oldest known")
+        << QList<qint32>{230400} << reset + reset + reset << 19200
+        << QStringList{piece(reset, 230400), piece(reset, 230400), piece(reset, 19200)};
+    QTest::newRow("a command before a reset") << QList<qint32>{115200} << "GV\r" + reset << 19200
+                                              << QStringList{piece("GV\r", 115200), piece(reset, 19200)};
+    QTest::newRow("no NUL: one piece at the rate now")
+        << QList<qint32>{19200, 115200} << QByteArray("\rGV\r") << 115200 << QStringList{piece("\rGV\r", 115200)};
+}
+
+void TestSimPty::piecesJudgedPerRate()
+{
+    QFETCH(QList<qint32>, seen);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint32, now);
+    QFETCH(QStringList, pieces);
+    HostRateLog log;
+    log.take("x", seen.first()); // the read before
+    for (qint32 baud : seen)
+        log.seen(baud);
+    QStringList got;
+    for (const RatedBytes& p : log.take(bytes, now))
+        got.append(QString::fromLatin1(p.bytes.toHex()) + QLatin1Char('@') + QString::number(p.baud));
+    QCOMPARE(got, pieces);
+    // The next read starts from the rate of this one.
+    QCOMPARE(log.take("y", now).size(), 1);
+}
+
+void TestSimPty::resetsOfTwoRatesInOneRead_data()
+{
+    QTest::addColumn<qint32>("cameraBaud");
+    QTest::newRow("camera at 230400: the first reset") << 230400;
+    QTest::newRow("camera at 19200: the second reset") << 19200;
+}
+
+void TestSimPty::resetsOfTwoRatesInOneRead()
+{
+    QFETCH(qint32, cameraBaud);
+    auto simulator = startSimulator(true);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    const QByteArray reset("\0\0\0\rRS\r", 7);
+    for (int round = 0; round < 4; ++round) {
+        if (cameraBaud == 230400)
+            QVERIFY(negotiate(host, 230400, B230400));
+        // Back to back, so the simulator mostly reads both at once. A simulator held off
+        // the processor while the host changes its rate twice, or just between the host's
+        // second rate change and its second write, cannot tell the first reset's rate; the
+        // host then tries again, as often as a loaded machine may need.
+        QByteArray got;
+        for (int attempt = 0; attempt < 10 && !got.contains("Tarsic4 v"); ++attempt) {
+            host.setSpeed(B230400);
+            QVERIFY(host.write(reset));
+            host.setSpeed(B19200);
+            QVERIFY(host.write(reset));
+            got = host.readFor(400);
+        }
+        QVERIFY2(got.endsWith(banner) && got.count("Tarsic4 v") == 1, got.toHex().constData());
         QVERIFY(host.write(probe));
         QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
     }

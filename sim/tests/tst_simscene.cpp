@@ -2,6 +2,7 @@
 #include "camerabench.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace sim;
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void registersReadBack();
     void rgb565RoundTrip();
     void standardSceneMoves();
+    void sensorNoise();
     void rejectsValuesOutOfRange_data();
     void rejectsValuesOutOfRange();
 };
@@ -167,18 +169,56 @@ void TestSimScene::rgb565RoundTrip()
     QCOMPARE(fromRgb565(toRgb565(Red)), (Rgb{206, 40, 57}));
 }
 
+void TestSimScene::sensorNoise()
+{
+    Scene scene({100, 100, 100});
+    scene.setNoise(2);
+    const SensorRegisters registers;
+    const Picture one(scene, 0, registers, 0, 0, 1);
+    const Picture next(scene, 0, registers, 0, 0, 2);
+    QSet<int> values;
+    int changed = 0;
+    for (int x = 0; x < Picture::Width; ++x) {
+        for (int c = 0; c < 3; ++c) {
+            const int v = one.sensorPixel(x, 100)[c];
+            QVERIFY2(std::abs(v - 100) <= 2, qPrintable(QString::number(v)));
+            values.insert(v);
+            changed += v != next.sensorPixel(x, 100)[c];
+        }
+    }
+    QCOMPARE(values.size(), 5);
+    QVERIFY(changed > Picture::Width); // anew each frame
+    // Without noise the flat scene is flat.
+    scene.setNoise(0);
+    QCOMPARE(Picture(scene, 0, registers, 0, 0, 1).sensorPixel(17, 3), (Rgb{100, 100, 100}));
+}
+
 void TestSimScene::standardSceneMoves()
 {
     Bench bench;
     const auto redAt = [&] { return bench.camera.scene().placedAt(bench.camera.sceneTime()).last(); };
+    // Slowly: a few pixels a second, so it takes about a minute across the picture.
     const Scene::Placed first = redAt();
     bench.now += 1000;
+    const double inASecond = std::hypot(redAt().x - first.x, redAt().y - first.y);
+    QVERIFY2(inASecond > 2 && inASecond < 12, qPrintable(QString::number(inASecond)));
+    bench.now += 29000;
     const Scene::Placed later = redAt();
-    QVERIFY(std::hypot(later.x - first.x, later.y - first.y) > 10);
+    QVERIFY(std::hypot(later.x - first.x, later.y - first.y) > 100);
     // What the sensor sees follows: the red ball's centre is red.
     const Picture picture = bench.camera.capture();
     const Rgb centre = picture.sensorPixel(int(later.x), int(later.y));
     QVERIFY2(centre.r > 150 && centre.g < 80 && centre.b < 80, qPrintable(describe(centre)));
+
+    // Still: the same picture, noise and all, whenever it is taken.
+    CameraOptions stillOptions;
+    stillOptions.still = true;
+    Bench still(stillOptions);
+    const Picture before = still.camera.capture();
+    still.now += 60000;
+    const Picture after = still.camera.capture();
+    for (int x = 0; x < Picture::Width; x += 7)
+        QCOMPARE(after.sensorPixel(x, 200), before.sensorPixel(x, 200));
 
     bench.camera.holdScene(12345);
     const Scene::Placed held = redAt();

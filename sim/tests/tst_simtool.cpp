@@ -119,7 +119,7 @@ void TestSimTool::helpNamesTheOptions()
     QVERIFY(tool.waitForFinished(5000));
     QCOMPARE(tool.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
-    for (const char* option : {"--firmware", "--link", "--unpaced", "--messages", "--no-card", "--card-folder"})
+    for (const char* option : {"--firmware", "--link", "--unpaced", "--messages", "--still", "--no-card", "--card-folder"})
         QVERIFY2(out.contains(option), option);
 }
 

@@ -1,5 +1,6 @@
 // Tracking maths on a known scene: a red box of 20 x 20 tracking pixels at (30 ... 49,
-// 20 ... 39) on grey. Sent as RGB565 the red is (206, 40, 57) and the grey (99, 101, 99).
+// 20 ... 39) on grey. The camera tracks on its own values, the red (200, 40, 60) and the grey
+// (100, 100, 100); frames carry only their top bits.
 #include "camerabench.h"
 
 #include <QRegularExpression>
@@ -134,17 +135,17 @@ void TestSimTracking::statisticsOverWindow()
 {
     const TrackingImage image(boxPicture(), false);
     const Statistics box = statistics(image, {30, 20, 49, 39});
-    QCOMPARE(box.mean, (std::array<int, 3>{206, 40, 57}));
-    QCOMPARE(box.median, (std::array<int, 3>{206, 40, 57}));
-    QCOMPARE(box.mode, (std::array<int, 3>{206, 40, 57}));
+    QCOMPARE(box.mean, (std::array<int, 3>{200, 40, 60}));
+    QCOMPARE(box.median, (std::array<int, 3>{200, 40, 60}));
+    QCOMPARE(box.mode, (std::array<int, 3>{200, 40, 60}));
     QCOMPARE(box.deviation, (std::array<int, 3>{0, 0, 0}));
 
     // 400 red pixels among 18800 grey ones.
     const Statistics all = statistics(image, Window());
-    QCOMPARE(all.mean, (std::array<int, 3>{101, 100, 98}));
-    QCOMPARE(all.median, (std::array<int, 3>{99, 101, 99}));
-    QCOMPARE(all.mode, (std::array<int, 3>{99, 101, 99}));
-    QCOMPARE(all.deviation, (std::array<int, 3>{15, 9, 6}));
+    QCOMPARE(all.mean, (std::array<int, 3>{102, 99, 99}));
+    QCOMPARE(all.median, (std::array<int, 3>{100, 100, 100}));
+    QCOMPARE(all.mode, (std::array<int, 3>{100, 100, 100}));
+    QCOMPARE(all.deviation, (std::array<int, 3>{14, 9, 6}));
 }
 
 void TestSimTracking::histograms_data()
@@ -159,8 +160,8 @@ void TestSimTracking::histograms_data()
     QTest::newRow("green, two bins") << 1 << 1 << false << QList<int>{255, 0};
     QTest::newRow("tracked pixels only") << 0 << 1 << true << QList<int>{0, 255};
     QList<int> sixtyFour(64, 0);
-    sixtyFour[99 >> 2] = 250;
-    sixtyFour[206 >> 2] = 5;
+    sixtyFour[100 >> 2] = 250;
+    sixtyFour[200 >> 2] = 5;
     QTest::newRow("red, 64 bins") << 0 << 6 << false << sixtyFour;
 }
 
@@ -179,8 +180,8 @@ void TestSimTracking::histograms()
 void TestSimTracking::boundsAroundTheCentre()
 {
     const TrackingImage image(boxPicture(), false);
-    QCOMPARE(boundsAround(image, Window(), {10, 10, 10}), (Bounds{{89, 91, 89}, {109, 111, 109}}));
-    QCOMPARE(boundsAround(image, {30, 20, 49, 39}, {20, 50, 255}), (Bounds{{186, 0, 0}, {226, 90, 255}}));
+    QCOMPARE(boundsAround(image, Window(), {10, 10, 10}), (Bounds{{90, 90, 90}, {110, 110, 110}}));
+    QCOMPARE(boundsAround(image, {30, 20, 49, 39}, {20, 50, 255}), (Bounds{{180, 0, 0}, {220, 90, 255}}));
 }
 
 void TestSimTracking::ycbcr()
@@ -192,7 +193,7 @@ void TestSimTracking::ycbcr()
     settings.bounds = {{180, 0, 0}, {255, 255, 255}}; // Cr high: reddish
     const TrackingImage image(boxPicture(), true);
     QCOMPARE(measure(TrackingMask(image, settings)), (TrackingResult{39, 29, 30, 20, 49, 39, 400, 255}));
-    // The red bounds mean nothing in YCbCr: Y of the red is 92.
+    // The red bounds mean nothing in YCbCr: Y of the red is 90.
     settings.bounds = RedBounds;
     QCOMPARE(measure(TrackingMask(image, settings)).pixels, 0);
 }

@@ -4,12 +4,14 @@
 #include "exitstatus.h"
 #include "imagefile.h"
 #include "operations.h"
+#include "portproblems.h"
 #include "ptypeer.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSerialPort>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -220,6 +222,7 @@ private Q_SLOTS:
     void fullStandardOutput();
     void withoutCamera_data();
     void withoutCamera();
+    void portInUse();
     void help();
     void trace();
     void find();
@@ -269,7 +272,7 @@ void CliTest::withCamera_data()
                                    << none << QByteArray("tarsic4: The Tarsic4 responded unexpectedly\n")
                                    << QByteArray("SL") << 1;
     QTest::newRow("no answer") << 102 << none << true << none << QStringList{"version"} << 9 << none
-                               << QByteArray("tarsic4: The Tarsic4 is not responding\n") << none << 0;
+                               << "tarsic4: " + noAnswerText(QStringLiteral("PORT")).toUtf8() + "\n" << none << 0;
 }
 
 void CliTest::withCamera()
@@ -296,7 +299,8 @@ void CliTest::withCamera()
     QVERIFY(peer.start());
 
     const Run run = runClient(QStringList{"--port", peer.devicePath()} + arguments);
-    QCOMPARE(run.err, err);
+    // Messages that name the port name the camera's.
+    QCOMPARE(run.err, QByteArray(err).replace("PORT", peer.devicePath().toUtf8()));
     QCOMPARE(run.out, out);
     QCOMPARE(run.status, status);
     const QList<QByteArray> commands = peer.withScript([](ScriptedPeer& s) { return s.commands(); });
@@ -587,7 +591,8 @@ void CliTest::withoutCamera_data()
 
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("tarsic4 1.0.0\n") << none;
     QTest::newRow("no such port") << port + QStringList{"version"} << 69 << none
-                                  << QByteArray("tarsic4: cannot open /dev/tarsic4-missing: No such file or directory\n");
+                                  << "tarsic4: " + portOpenFailureText(PortOpenFailure::NotFound, missing, {}).toUtf8()
+                                         + "\n";
     QTest::newRow("unknown operation") << port + QStringList{"call", "frobnicate"} << 64 << none
                                        << "tarsic4: unknown operation 'frobnicate'\n" + tryHelp;
     QTest::newRow("verb under call") << port + QStringList{"call", "version"} << 64 << none
@@ -684,6 +689,17 @@ void CliTest::withoutCamera()
     QCOMPARE(run.err, err);
     QCOMPARE(run.out, out);
     QCOMPARE(run.status, status);
+}
+
+void CliTest::portInUse()
+{
+    PtyPeer peer;
+    QVERIFY(peer.start());
+    QSerialPort holder(peer.devicePath());
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+    const Run run = runClient({"--port", peer.devicePath(), "version"});
+    QCOMPARE(run.err, "tarsic4: " + portOpenFailureText(PortOpenFailure::Busy, peer.devicePath(), {}).toUtf8() + "\n");
+    QCOMPARE(run.status, 69);
 }
 
 void CliTest::help()

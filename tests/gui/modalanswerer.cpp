@@ -1,6 +1,9 @@
 #include "modalanswerer.h"
 
+#include "portdialog.h"
+
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -39,7 +42,8 @@ void ModalAnswerer::answer()
         return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         m_seen.append({QStringLiteral("message"), box->windowTitle(), box->text(), {}, {}, box->windowFlags(), false,
-                       box->standardButtons()});
+                       box->standardButtons(), box->informativeText(),
+                       box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton});
         QAbstractButton* queued = m_buttonAnswers.isEmpty() ? nullptr : box->button(m_buttonAnswers.first());
         if (queued) {
             m_buttonAnswers.removeFirst();
@@ -90,6 +94,18 @@ void ModalAnswerer::answer()
                        dialog->windowFlags()});
         dialog->setTextValue(m_textAnswers.takeFirst());
         dialog->accept();
+    } else if (auto* ports = qobject_cast<PortDialog*>(modal)) {
+        // The port dialog is answered as an item dialog: items its rows, current the
+        // preselected row.
+        m_seen.append({QStringLiteral("item"), ports->windowTitle(), ports->labelText(), ports->items(),
+                       ports->currentText(), ports->windowFlags(), false});
+        const int index = m_itemAnswers.isEmpty() ? -1 : m_itemAnswers.takeFirst();
+        if (index < 0) {
+            ports->reject();
+        } else {
+            ports->setCurrentRow(index);
+            ports->accept();
+        }
     } else if (auto* dialog = qobject_cast<QInputDialog*>(modal)) {
         m_seen.append({QStringLiteral("item"), dialog->windowTitle(), dialog->labelText(), dialog->comboBoxItems(),
                        dialog->textValue(), dialog->windowFlags(), dialog->isComboBoxEditable()});

@@ -27,6 +27,8 @@ public:
         Qt::WindowFlags flags;
         bool editable = false;
         QMessageBox::StandardButtons buttons; // of a message box
+        QString informative;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
 
     ModalAnswerer();

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     {
         MainWindow window;
         window.setExtraPorts({{QStringLiteral("Simulated Tarsic4 (%1)").arg(simulator.devicePath()),
-                               simulator.devicePath(), true}});
+                               simulator.devicePath()}});
         window.show();
         window.findChild<QAction*>(QStringLiteral("actionBegin"))->trigger();
         auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("tabWidget"));

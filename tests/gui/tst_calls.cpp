@@ -37,7 +37,7 @@ private:
     void connectPaced()
     {
         startCamera();
-        makeWindow({{QStringLiteral("Simulated camera"), cameraLink(), true}});
+        makeWindow({{QStringLiteral("Simulated camera"), cameraLink()}});
         answers->chooseItem(0);
         window->ui->actionBegin->trigger();
         QCOMPARE(state(), QStringLiteral("Connected "));

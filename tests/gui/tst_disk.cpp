@@ -54,6 +54,9 @@ private Q_SLOTS:
     void diskInformationAndSpace();
     void formatAndUnmount_data();
     void formatAndUnmount();
+    void erasingAsksFirst_data();
+    void erasingAsksFirst();
+    void sortOrder();
     void controlFailuresLeaveDisplays();
     void localCopyNames_data();
     void localCopyNames();
@@ -152,7 +155,7 @@ void DiskTest::connectToScript(const std::function<void(ScriptedPeer&)>& script)
     silentPeer = std::make_unique<PtyPeer>();
     QVERIFY(silentPeer->start());
     silentPeer->withScript(script);
-    makeWindow({{silentPeer->devicePath(), silentPeer->devicePath(), true}});
+    makeWindow({{silentPeer->devicePath(), silentPeer->devicePath()}});
     answers->chooseItem(0);
     ui()->actionBegin->trigger();
     QCOMPARE(state(), QStringLiteral("Connected "));
@@ -205,7 +208,7 @@ void DiskTest::enterAndLeaveFolder()
     emit ui()->diskView->itemActivated(row("LOG"), 0);
     QCOMPARE(answers->describe(), QString());
     QCOMPARE(simulator->withCamera([](sim::Camera& c) { return c.card().currentPath(); }), QByteArray("/LOG"));
-    QCOMPARE(rows(), (QStringList{".||____D_", "..||____D_", "LOG00001.TXT|44|_____A"}));
+    QCOMPARE(rows(), (QStringList{"..||____D_", ".||____D_", "LOG00001.TXT|44|_____A"}));
 
     // The "Open" button does the same for the current entry.
     select("..");
@@ -346,8 +349,11 @@ void DiskTest::deleteEntry()
     QFETCH(bool, gone);
     connectAndList();
     select(name);
+    answers->answerNextQuestion(QMessageBox::Yes);
     ui()->RMPushButton->click();
-    QCOMPARE(answers->describe(), failure);
+    QStringList seen = answers->describe().split('\n');
+    QCOMPARE(seen.takeFirst().section(':', 0, 0), QStringLiteral("Delete"));
+    QCOMPARE(seen.join('\n'), failure);
     QCOMPARE(cardNames().join(' ').contains(name), !gone);
     QCOMPARE(row(name) == nullptr, gone);
     QCOMPARE(rows().size(), gone ? 2 : 3);
@@ -586,8 +592,11 @@ void DiskTest::formatAndUnmount()
     ui()->newTextToAppendEdit->setText(QStringLiteral("text"));
     const QString volumeLabel = ui()->volumeLabelValue->text();
     answers->clear();
+    answers->answerNextQuestion(QMessageBox::Yes);
     window->findChild<QPushButton*>(button)->click();
-    QCOMPARE(answers->describe(), QString());
+    // Only formatting asks first.
+    QCOMPARE(answers->describe(),
+             button == QLatin1String("FMPushButton") ? QStringLiteral("Format Disk: Format the micro SD card?") : QString());
     if (cleared) {
         for (QLabel* label : ui()->DIGroupBox->findChildren<QLabel*>() + ui()->DSGroupBox->findChildren<QLabel*>()) {
             if (label->objectName().endsWith(QLatin1String("Value")))
@@ -613,6 +622,72 @@ void DiskTest::formatAndUnmount()
     QCOMPARE(names, afterRefresh);
 }
 
+void DiskTest::erasingAsksFirst_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("entry"); // selected first
+    QTest::addColumn<QString>("question");
+    QTest::newRow("format") << "FMPushButton" << ""
+                            << "Format Disk: Format the micro SD card?|Everything on the card is erased";
+    QTest::newRow("delete a file") << "RMPushButton" << "README.TXT" << "Delete: Delete README.TXT from the card?|";
+    QTest::newRow("delete a folder") << "RMPushButton" << "LOG"
+                                     << "Delete: Delete the folder LOG from the card?|";
+}
+
+void DiskTest::erasingAsksFirst()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, entry);
+    QFETCH(QString, question);
+    connectAndList();
+    if (!entry.isEmpty())
+        select(entry);
+    const QStringList before = cardNames();
+    // No is the default, and answering it changes nothing.
+    answers->answerNextQuestion(QMessageBox::No);
+    window->findChild<QPushButton*>(button)->click();
+    QCOMPARE(answers->seen().size(), 1);
+    const ModalAnswerer::Seen& asked = answers->seen().first();
+    QCOMPARE(asked.title + ": " + asked.text, question.section('|', 0, 0));
+    QVERIFY(asked.informative.contains(question.section('|', 1)));
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(asked.defaultButton, QMessageBox::No);
+    QCOMPARE(cardNames(), before);
+    QCOMPARE(rows().size(), 3);
+}
+
+void DiskTest::sortOrder()
+{
+    // Sizes that sort wrongly as text, names in mixed case, folders among them.
+    connectToScript([](ScriptedPeer& s) {
+        s.reply("LS", "ACK\r"
+                      "\"b.txt       \" _____A 1024\r"
+                      "\"..          \" ____D_ 0\r"
+                      "\"A.TXT       \" _____A 1048576\r"
+                      "\"zdir        \" ____D_ 0\r"
+                      "\"C.TXT       \" _____A 100\r"
+                      "\"Bdir        \" ____D_ 0\r"
+                      ":");
+    });
+    ui()->LSPushButton->click();
+    QCOMPARE(answers->describe(), QString());
+    const auto names = [this] {
+        QStringList list;
+        for (const QString& r : rows())
+            list.append(r.section('|', 0, 0));
+        return list.join(' ');
+    };
+    QCOMPARE(names(), QStringLiteral(".. Bdir zdir A.TXT b.txt C.TXT"));
+    QTreeWidget* view = ui()->diskView;
+    view->sortItems(1, Qt::AscendingOrder);
+    QCOMPARE(names(), QStringLiteral(".. Bdir zdir C.TXT b.txt A.TXT"));
+    // Downwards, ".." and the folders stay on top.
+    view->sortItems(1, Qt::DescendingOrder);
+    QCOMPARE(names(), QStringLiteral(".. zdir Bdir A.TXT b.txt C.TXT"));
+    view->sortItems(0, Qt::DescendingOrder);
+    QCOMPARE(names(), QStringLiteral(".. zdir Bdir C.TXT b.txt A.TXT"));
+}
+
 void DiskTest::controlFailuresLeaveDisplays()
 {
     connectAndList();
@@ -622,12 +697,15 @@ void DiskTest::controlFailuresLeaveDisplays()
     const QString freeSectors = ui()->freeSectorCountValue->text();
     QVERIFY(label != QLatin1String("0"));
     simulator->withCamera([](sim::Camera& c) { c.card().setPresent(false); });
+    answers->answerNextQuestion(QMessageBox::Yes);
     for (QPushButton* button : {ui()->DIRefreshButton, ui()->DSRefreshButton, ui()->FMPushButton, ui()->UMPushButton})
         button->click();
     const QString missing = QStringLiteral("A micro SD card was not detected");
-    QCOMPARE(answers->describe(), QStringList({"Disk Information Error: " + missing, "Disk Space Error: " + missing,
-                                               "Format Disk Error: " + missing, "Unmount Disk Error: " + missing})
-                                      .join('\n'));
+    QCOMPARE(answers->describe(),
+             QStringList({"Disk Information Error: " + missing, "Disk Space Error: " + missing,
+                          "Format Disk: Format the micro SD card?", "Format Disk Error: " + missing,
+                          "Unmount Disk Error: " + missing})
+                 .join('\n'));
     QCOMPARE(ui()->volumeLabelValue->text(), label);
     QCOMPARE(ui()->freeSectorCountValue->text(), freeSectors);
     QCOMPARE(rows().size(), 3);

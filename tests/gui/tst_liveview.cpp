@@ -174,7 +174,7 @@ void LiveViewTest::boundsBetweenFrames()
 void LiveViewTest::lostMidFrame()
 {
     startSimulator(102, true);
-    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath(), true}});
+    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath()}});
     answers->chooseItem(0);
     ui()->actionBegin->trigger();
     QCOMPARE(state(), QStringLiteral("Connected "));

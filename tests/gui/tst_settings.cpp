@@ -20,7 +20,7 @@ private Q_SLOTS:
 void SettingsTest::remembersAcrossRuns()
 {
     startSimulator();
-    const QList<MainWindow::ExtraPort> ports = {{QStringLiteral("Simulated camera"), simulator->devicePath(), true}};
+    const QList<MainWindow::ExtraPort> ports = {{QStringLiteral("Simulated camera"), simulator->devicePath()}};
     makeWindow(ports);
     ui()->sfHResComboBox->setCurrentIndex(1);
     ui()->sfVResComboBox->setCurrentIndex(2);
@@ -62,6 +62,7 @@ void SettingsTest::remembersAcrossRuns()
     answers->chooseItem(0);
     ui()->actionBegin->trigger();
     QCOMPARE(state(), QStringLiteral("Connected "));
+    QCOMPARE(AppSettings().lastPort(), simulator->devicePath());
     checkRemembered();
     QCOMPARE(ui()->tabWidget->currentIndex(), 3);
 }

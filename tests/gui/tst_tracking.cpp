@@ -2,6 +2,7 @@
 // sees, Stop ends it, the lock is held from start to stop, poll, line and switching modes,
 // failures at the start and during a stream, closing while streaming, and the tracking
 // picture and the plots.
+#include "plotbartips.h"
 #include "windowfixture.h"
 
 #include "globals.h"
@@ -225,7 +226,7 @@ void TrackingTest::streamShowsTheScene()
         QCOMPARE(window->latchedChannel, channel);
         QCOMPARE(window->latchedBins, bins);
         for (int i = 0; i < expected.size(); ++i)
-            QCOMPARE(window->HPlot->data()->at(i)->value, expected.at(i) / 255.0);
+            QCOMPARE(window->HPlot->data()->at(i)->value, expected.at(i) * 100.0 / 255.0); // percent
     }
     // Packets keep coming until Stop.
     QTest::qWait(150);
@@ -618,10 +619,14 @@ void TrackingTest::statisticsBoxes()
     QCOMPARE(qRound(red.maximum * 100), qRound(box[3] * 100));
     QCOMPARE(red.outliers, QVector<double>{93});
     QCOMPARE(window->BPlot->data()->at(0)->key, 2.0);
-    // The axes only grow: a smaller packet leaves them as they were.
+    // The axes only grow, and leave room all round: no box, whisker or mode touches the frame.
     const QCPRange range = plot->yAxis->range();
-    QVERIFY(range.lower <= box[0] && range.upper >= box[3]);
-    window->statisticsData = {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};
+    QVERIFY2(range.lower <= box[0] - 4 && range.upper >= box[3] + 4 && range.upper >= 93 + 4,
+             qPrintable(QStringLiteral("%1 %2").arg(range.lower).arg(range.upper)));
+    const double halfBox = window->RPlot->width() / 2;
+    QVERIFY(plot->xAxis->range().lower < -halfBox - 0.2 && plot->xAxis->range().upper > 2 + halfBox + 0.2);
+    // A packet within those values (no spread) leaves them as they were.
+    window->statisticsData = {mean, 60, 70, 90, 61, 71, 93, 62, 72, 0, 0, 0};
     window->showStatistics();
     QCOMPARE(plot->yAxis->range(), range);
     QCOMPARE(window->RPlot->dataCount(), 1);
@@ -633,10 +638,17 @@ void TrackingTest::histogramBars_data()
     QTest::addColumn<int>("bins");
     QTest::addColumn<double>("upper");
     QTest::addColumn<QStringList>("someLabels"); // first and last
+    QTest::addColumn<int>("labelCount");
     QTest::addColumn<QColor>("pen");
-    QTest::newRow("1 bin") << 0 << 0 << 1.0 << QStringList{"0 to 255", "0 to 255"} << QColor(Qt::darkRed);
-    QTest::newRow("4 bins") << 1 << 2 << 0.25 << QStringList{"0 to 63", "192 to 255"} << QColor(Qt::darkGreen);
-    QTest::newRow("64 bins") << 2 << 6 << 0.015625 << QStringList{"0 to 3", "252 to 255"} << QColor(Qt::darkBlue);
+    // Percent: the left axis starts at an even share of the pixels.
+    QTest::newRow("1 bin") << 0 << 0 << 100.0 << QStringList{"0 to 255", "0 to 255"} << 1 << QColor(Qt::darkRed);
+    QTest::newRow("4 bins") << 1 << 2 << 25.0 << QStringList{"0 to 63", "192 to 255"} << 4 << QColor(Qt::darkGreen);
+    QTest::newRow("16 bins: every bin labelled")
+        << 0 << 4 << 6.25 << QStringList{"0 to 15", "240 to 255"} << 16 << QColor(Qt::darkRed);
+    QTest::newRow("32 bins: every fourth") << 1 << 5 << 3.125 << QStringList{"0 to 7", "224 to 231"} << 8
+                                           << QColor(Qt::darkGreen);
+    QTest::newRow("64 bins: every eighth") << 2 << 6 << 1.5625 << QStringList{"0 to 3", "224 to 227"} << 8
+                                           << QColor(Qt::darkBlue);
 }
 
 void TrackingTest::histogramBars()
@@ -645,6 +657,7 @@ void TrackingTest::histogramBars()
     QFETCH(int, bins);
     QFETCH(double, upper);
     QFETCH(QStringList, someLabels);
+    QFETCH(int, labelCount);
     QFETCH(QColor, pen);
     makeWindow({});
     window->latchedChannel = channel;
@@ -660,21 +673,33 @@ void TrackingTest::histogramBars()
     QCOMPARE(plot->yAxis->range().lower, 0.0);
     QCOMPARE(plot->yAxis->range().upper, upper);
     const QStringList labels = tickLabels(plot->xAxis);
-    QCOMPARE(labels.size(), count);
+    QCOMPARE(labels.size(), labelCount);
     QCOMPARE((QStringList{labels.first(), labels.last()}), someLabels);
     QCOMPARE(plot->xAxis->tickLabelRotation(), -90.0);
     QCOMPARE(window->HPlot->pen().color(), pen);
     QCOMPARE(window->HPlot->dataCount(), count);
     QVERIFY(window->needToRescaleGetMean && !window->needToRescaleGetHistogram);
 
-    // A full bin is 1.0; the left axis grows to it and does not shrink afterwards.
+    // A full bin is 100 percent; the left axis grows to it and does not shrink afterwards.
     values[count - 1] = 255;
     window->showHistogram();
-    QCOMPARE(window->HPlot->data()->at(count - 1)->value, 1.0);
-    QVERIFY(plot->yAxis->range().upper >= 1.0);
+    QCOMPARE(window->HPlot->data()->at(count - 1)->value, 100.0);
+    QVERIFY(plot->yAxis->range().upper >= 100.0);
+    // Every bin, labelled on the axis or not, tells its range and value on hover.
+    plot->resize(800, 400); // the window is not shown, so the plot is laid out by hand
+    plot->setViewport(plot->rect());
+    plot->replot();
+    const auto tipOver = [&](int bin) {
+        const double y = plot->axisRect()->bottom() - 2;
+        return window->histogramTips->tipAt(QPointF(plot->xAxis->coordToPixel(bin), y));
+    };
+    QCOMPARE(tipOver(count - 1), QStringLiteral("%1 to 255: 100.0 %").arg(256 - 256 / count));
+    if (count > 1)
+        QCOMPARE(tipOver(1), QStringLiteral("%1 to %2: 0.0 %").arg(256 / count).arg(2 * 256 / count - 1));
+    QCOMPARE(tipOver(count + 3), QString());
     values[count - 1] = 0;
     window->showHistogram();
-    QVERIFY(plot->yAxis->range().upper >= 1.0);
+    QVERIFY(plot->yAxis->range().upper >= 100.0);
     // A statistics packet next sets the plot up for boxes and drops the bars.
     window->statisticsData = {};
     window->showStatistics();

@@ -5,7 +5,10 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QSerialPort>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -25,6 +28,9 @@ private Q_SLOTS:
     void startState();
     void portOrder_data();
     void portOrder();
+    void portDialog_data();
+    void portDialog();
+    void portDialogRefresh();
     void connectAtEachVersion_data();
     void connectAtEachVersion();
     void resetAndEnd();
@@ -87,7 +93,74 @@ void WindowTest::portOrder()
 {
     QFETCH(QStringList, enumerated);
     QFETCH(QStringList, offered);
-    QCOMPARE(MainWindow::sortPortNames(enumerated), offered);
+    QCOMPARE(PortDialog::sortPortNames(enumerated), offered);
+}
+
+using Ports = QList<SerialPortDescription>;
+using Choices = QList<PortChoice>;
+Q_DECLARE_METATYPE(Ports)
+Q_DECLARE_METATYPE(Choices)
+
+void WindowTest::portDialog_data()
+{
+    QTest::addColumn<Ports>("system");
+    QTest::addColumn<Choices>("named"); // on the command line
+    QTest::addColumn<QString>("lastPort");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("preselected");
+
+    const Ports system = {
+        {"ttyUSB0", "FT232R USB UART", "FTDI", "A601X"},
+        {"ttyS0", "", "", ""},
+        {"ttyACM0", "Adapter", "Adapter", ""},
+        {"ttyUSB1", "", "", "  "},
+    };
+    const QStringList described = {"ttyACM0 \u2014 Adapter", "ttyUSB0 \u2014 FT232R USB UART, FTDI, serial number A601X",
+                                   "ttyUSB1", "ttyS0"};
+    QTest::newRow("descriptions after the names") << system << Choices{} << "" << described << described.first();
+    QTest::newRow("the port that last connected") << system << Choices{} << "ttyS0" << described << "ttyS0";
+    QTest::newRow("the last port is gone") << system << Choices{} << "ttyUSB7" << described << described.first();
+    // Named ports come first, as given, the first preselected; a system port named by its
+    // path is not listed again.
+    QTest::newRow("--port first")
+        << system << Choices{{"/dev/tarsic4", "/dev/tarsic4"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"}} << "ttyS0"
+        << QStringList{"/dev/tarsic4", "/dev/ttyUSB0", "ttyACM0 \u2014 Adapter", "ttyUSB1", "ttyS0"}
+        << "/dev/tarsic4";
+}
+
+void WindowTest::portDialog()
+{
+    QFETCH(Ports, system);
+    QFETCH(Choices, named);
+    QFETCH(QString, lastPort);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, preselected);
+    AppSettings().setLastPort(lastPort);
+    makeWindow(named);
+    window->setPortEnumerator([system] { return system; });
+    answers->cancelNextDialog();
+    window->ui->actionBegin->trigger();
+    QCOMPARE(answers->seen().size(), 1);
+    QCOMPARE(answers->seen().first().items, offered);
+    QCOMPARE(answers->seen().first().current, preselected);
+}
+
+void WindowTest::portDialogRefresh()
+{
+    Ports system = {{"ttyS0", "", "", ""}, {"ttyS1", "", "", ""}};
+    PortDialog dialog([&system] { return PortDialog::orderedChoices({}, system); }, QString());
+    QCOMPARE(dialog.items(), (QStringList{"ttyS0", "ttyS1"}));
+    dialog.setCurrentRow(1);
+    // An adapter plugged in meanwhile is listed first; the chosen port stays chosen.
+    system.append({"ttyUSB0", "USB Serial", "", ""});
+    dialog.findChild<QPushButton*>(QStringLiteral("portRefreshButton"))->click();
+    QCOMPARE(dialog.items(), (QStringList{"ttyUSB0 \u2014 USB Serial", "ttyS0", "ttyS1"}));
+    QCOMPARE(dialog.portName(), QStringLiteral("ttyS1"));
+    // All gone: nothing to choose, OK is off.
+    system.clear();
+    dialog.findChild<QPushButton*>(QStringLiteral("portRefreshButton"))->click();
+    QCOMPARE(dialog.portName(), QString());
+    QVERIFY(!dialog.buttonBox()->button(QDialogButtonBox::Ok)->isEnabled());
 }
 
 void WindowTest::connectAtEachVersion_data()
@@ -196,14 +269,16 @@ void WindowTest::busyActionIsRefused()
 
 void WindowTest::failures_data()
 {
-    QTest::addColumn<QString>("port"); // "" none, "sim", "silent", or a path
+    QTest::addColumn<QString>("port"); // "" none, "sim", "silent", "held" (open elsewhere), or a path
     QTest::addColumn<bool>("cancel");
-    QTest::addColumn<QString>("text"); // "" when no box is expected
+    // The box's first paragraph, PORT for the port's path; "" when no box is expected.
+    QTest::addColumn<QString>("text");
     QTest::newRow("no ports") << "" << false << "No Serial Ports found";
     QTest::newRow("dialog cancelled") << "sim" << true << "";
-    QTest::newRow("port does not open") << "/dev/tarsic4-no-such-port" << false
-                                        << "Unable to open Selected Serial Port";
-    QTest::newRow("camera does not answer") << "silent" << false << "The Tarsic4 is not responding";
+    QTest::newRow("port does not exist") << "/dev/tarsic4-no-such-port" << false
+                                         << "The serial port PORT was not found.";
+    QTest::newRow("port in use") << "held" << false << "The serial port PORT is in use by another program.";
+    QTest::newRow("camera does not answer") << "silent" << false << "The Tarsic4 is not responding on PORT.";
 }
 
 void WindowTest::failures()
@@ -212,17 +287,24 @@ void WindowTest::failures()
     QFETCH(bool, cancel);
     QFETCH(QString, text);
     QList<MainWindow::ExtraPort> extra;
+    std::unique_ptr<QSerialPort> holder;
     if (port == QLatin1String("sim")) {
         startSimulator();
-        extra.append({QStringLiteral("Simulated camera"), simulator->devicePath(), true});
-    } else if (port == QLatin1String("silent")) {
+        extra.append({QStringLiteral("Simulated camera"), simulator->devicePath()});
+    } else if (port == QLatin1String("silent") || port == QLatin1String("held")) {
         silentPeer = std::make_unique<PtyPeer>();
         QVERIFY(silentPeer->start());
         silentPeer->withScript([](ScriptedPeer& s) { s.setSilent(true); });
-        extra.append({silentPeer->devicePath(), silentPeer->devicePath(), false});
+        extra.append({silentPeer->devicePath(), silentPeer->devicePath()});
+        if (port == QLatin1String("held")) {
+            holder = std::make_unique<QSerialPort>(silentPeer->devicePath());
+            QVERIFY(holder->open(QIODevice::ReadWrite));
+        }
     } else if (!port.isEmpty()) {
-        extra.append({port, port, false});
+        extra.append({port, port});
     }
+    if (!extra.isEmpty())
+        text.replace(QLatin1String("PORT"), extra.first().portName);
     makeWindow(extra);
     if (cancel)
         answers->cancelNextDialog();
@@ -233,7 +315,7 @@ void WindowTest::failures()
     QStringList boxes;
     for (const ModalAnswerer::Seen& seen : answers->seen()) {
         if (seen.kind == QLatin1String("message"))
-            boxes.append(seen.title + QLatin1String(": ") + seen.text);
+            boxes.append(seen.title + QLatin1String(": ") + seen.text.section(QLatin1String("\n\n"), 0, 0));
     }
     QCOMPARE(boxes, text.isEmpty() ? QStringList() : QStringList{QStringLiteral("Begin Error: ") + text});
     QCOMPARE(state(), QStringLiteral("Disconnected "));
@@ -334,7 +416,7 @@ void WindowTest::closeWhileACallRuns()
     silentPeer = std::make_unique<PtyPeer>();
     QVERIFY(silentPeer->start());
     silentPeer->withScript([](ScriptedPeer& s) { s.setSilent(true); });
-    makeWindow({{silentPeer->devicePath(), silentPeer->devicePath(), true}});
+    makeWindow({{silentPeer->devicePath(), silentPeer->devicePath()}});
     answers->chooseItem(0);
     QTimer::singleShot(300, window.get(), [this] {
         QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Busy "));

@@ -65,7 +65,7 @@ protected:
     {
         window = std::make_unique<MainWindow>();
         // The machine's own ports would make the dialog's list depend on where the tests run.
-        window->setPortEnumerator([] { return QStringList(); });
+        window->setPortEnumerator([] { return QList<SerialPortDescription>(); });
         window->setExtraPorts(extra);
         window->show();
     }
@@ -74,7 +74,7 @@ protected:
     void connectToSimulator(int firmware = 102)
     {
         startSimulator(firmware);
-        makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath(), true}});
+        makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath()}});
         answers->chooseItem(0);
         window->ui->actionBegin->trigger();
         QCOMPARE(answers->describe(), QStringLiteral("Select a Serial Port: Available Ports"));

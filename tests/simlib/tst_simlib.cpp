@@ -1,4 +1,5 @@
 // The host library against the simulated camera on a pseudo-terminal.
+#include "colourbounds.h"
 #include "simpty.h"
 #include "testsupport.h"
 
@@ -11,17 +12,19 @@ using namespace sim;
 
 namespace {
 
-const Tarsic4_tracking_parameters_t RedBounds{150, 255, 0, 90, 0, 110};
+// On the ends of RGB565 steps, as Track Selection writes them: a frame then shows exactly
+// which pixels the camera tracks.
+const Tarsic4_tracking_parameters_t RedBounds{144, 255, 0, 91, 0, 111};
 
-bool inBounds(const Rgb& c, const Tarsic4_tracking_parameters_t& b)
+bool inBounds(uint16_t pixel, const Tarsic4_tracking_parameters_t& b)
 {
-    return c.r >= b.redMin && c.r <= b.redMax && c.g >= b.greenMin && c.g <= b.greenMax && c.b >= b.blueMin
-        && c.b <= b.blueMax;
+    return ColourBounds::contains({b.redMin, b.redMax, b.greenMin, b.greenMax, b.blueMin, b.blueMax}, pixel);
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(std::function<int()>)
+Q_DECLARE_METATYPE(Tarsic4_tracking_parameters_t)
 
 class SimLibraryTest : public QObject
 {
@@ -35,6 +38,7 @@ private Q_SLOTS:
     void frameAtEachVersion();
     void frameWindow();
     void trackedObjectIsWhereTheSceneIs();
+    void bitmapMatchesTheBounds_data();
     void bitmapMatchesTheBounds();
     void streamModes();
     void statisticsAndHistogram();
@@ -162,7 +166,7 @@ void SimLibraryTest::trackedObjectIsWhereTheSceneIs()
     int count = 0, x1 = 160, x2 = -1;
     for (int y = 0; y < 120; ++y) {
         for (int x = 0; x < 160; ++x) {
-            if (inBounds(fromRgb565(frame[size_t(y * 160 + x)]), RedBounds)) {
+            if (inBounds(frame[size_t(y * 160 + x)], RedBounds)) {
                 ++count;
                 x1 = std::min(x1, x);
                 x2 = std::max(x2, x);
@@ -174,25 +178,47 @@ void SimLibraryTest::trackedObjectIsWhereTheSceneIs()
     QCOMPARE(t.x2, x2);
 }
 
+void SimLibraryTest::bitmapMatchesTheBounds_data()
+{
+    QTest::addColumn<Tarsic4_tracking_parameters_t>("bounds");
+    QTest::addColumn<bool>("onStepEnds");
+    QTest::newRow("on step ends: exactly the frame's pixels inside") << RedBounds << true;
+    QTest::newRow("inside steps: between the steps wholly and partly inside")
+        << Tarsic4_tracking_parameters_t{150, 255, 0, 90, 0, 110} << false;
+}
+
 void SimLibraryTest::bitmapMatchesTheBounds()
 {
+    QFETCH(Tarsic4_tracking_parameters_t, bounds);
+    QFETCH(bool, onStepEnds);
     QVERIFY(connect());
-    QCOMPARE(Tarsic.setTrackingParameters(RedBounds.redMin, RedBounds.redMax, RedBounds.greenMin, RedBounds.greenMax,
-                                          RedBounds.blueMin, RedBounds.blueMax),
+    QCOMPARE(Tarsic.setTrackingParameters(bounds.redMin, bounds.redMax, bounds.greenMin, bounds.greenMax,
+                                          bounds.blueMin, bounds.blueMax),
              0);
     Tarsic4_image_data_t bitmap{};
     QCOMPARE(Tarsic.sendBitmap(&bitmap), 0);
     std::vector<uint16_t> frame(80 * 60);
     QCOMPARE(Tarsic.sendFrame(3, 3, frame.data(), 80, 0, 60, 0), 0);
+    // The steps wholly inside the bounds: red and blue 8 values a step, green 4.
+    const Tarsic4_tracking_parameters_t inner{(bounds.redMin + 7) / 8 * 8,     (bounds.redMax + 1) / 8 * 8 - 1,
+                                              (bounds.greenMin + 3) / 4 * 4,   (bounds.greenMax + 1) / 4 * 4 - 1,
+                                              (bounds.blueMin + 7) / 8 * 8,    (bounds.blueMax + 1) / 8 * 8 - 1};
     int set = 0;
     for (int row = 0; row < 60; ++row) {
         for (int column = 0; column < 80; ++column) {
-            const bool expected = inBounds(fromRgb565(frame[size_t(row * 80 + column)]), RedBounds);
-            QCOMPARE(Tarsic.getPixel(&bitmap, row, column), int(expected));
-            set += expected;
+            const uint16_t pixel = frame[size_t(row * 80 + column)];
+            const int tracked = Tarsic.getPixel(&bitmap, row, column);
+            const QByteArray where = QStringLiteral("row %1 column %2 pixel %3").arg(row).arg(column).arg(pixel, 4, 16).toLatin1();
+            if (inBounds(pixel, inner))
+                QVERIFY2(tracked == 1, where.constData());
+            if (!inBounds(pixel, bounds))
+                QVERIFY2(tracked == 0, where.constData());
+            set += tracked;
         }
     }
     QVERIFY(set > 20); // the ball is in view
+    if (!onStepEnds)
+        return;
 
     // Inverted, the bitmap is the other pixels.
     QCOMPARE(Tarsic.invertedFilter(1), 0);
