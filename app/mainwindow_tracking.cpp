@@ -268,8 +268,9 @@ void MainWindow::showPacket()
     case TYPE_T:
         trackingLabelsWait = true;
         trackingResultWaits = true;
-        // In line mode the picture waits for the bitmap that follows.
-        pictureWaits |= !latchedLMState;
+        // In line mode the picture waits for the bitmap that follows, so a redraw between
+        // this result and its bitmap never pairs the result with the bitmap before it.
+        pictureWaits = !latchedLMState;
         break;
     case TYPE_F:
         pictureWaits = true;

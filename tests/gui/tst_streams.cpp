@@ -233,7 +233,7 @@ void StreamsTest::displayKeepsItsPace()
     // Paced at the line's rate: as many packets as the line carries, and an idle step that
     // gets through.
     startSimulator(102, true);
-    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath(), true}});
+    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath()}});
     answers->chooseItem(0);
     window->ui->actionBegin->trigger();
     QCOMPARE(state(), QStringLiteral("Connected "));
