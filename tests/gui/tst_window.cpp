@@ -47,6 +47,8 @@ private Q_SLOTS:
     void helpAndAbout();
     void fitsItsPages_data();
     void fitsItsPages();
+    void clampedToTheScreen_data();
+    void clampedToTheScreen();
 
 };
 
@@ -520,6 +522,25 @@ void WindowTest::fitsItsPages()
     }
     // Where the screen is small the content is still reachable, through the scroll bars.
     QCOMPARE(anyScrolls, !roomy);
+}
+
+void WindowTest::clampedToTheScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("clamped");
+    // The available area is 1920 x 1040 below a 40-pixel panel.
+    QTest::newRow("inside") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
+    QTest::newRow("too large") << QRect(0, 0, 2500, 1400) << QRect(0, 40, 1920, 1040);
+    QTest::newRow("off right and bottom") << QRect(1500, 900, 800, 600) << QRect(1120, 480, 800, 600);
+    QTest::newRow("under the panel, off left") << QRect(-300, 0, 800, 600) << QRect(0, 40, 800, 600);
+}
+
+// A geometry remembered on a larger screen comes back inside the smaller one.
+void WindowTest::clampedToTheScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, clamped);
+    QCOMPARE(WindowFit::clampedTo(frame, QRect(0, 40, 1920, 1040)), clamped);
 }
 
 QTEST_MAIN(WindowTest)
