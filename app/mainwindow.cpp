@@ -6,6 +6,7 @@
 #include "imageviewzoom.h"
 #include "trafficdock.h"
 #include "ui_mainwindow.h"
+#include "windowfit.h"
 #include "windowpreferences.h"
 #include "wrappers.h"
 
@@ -14,6 +15,7 @@
 #include <QGraphicsRectItem>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 
 #include <qcustomplot.h>
@@ -98,7 +100,10 @@ MainWindow::MainWindow(QWidget* parent)
     diagnostics->addTo(ui->menuHelp, ui->actionAbout_Tarsic4GUI);
 
     disableGraphicalUserInterace();
-    preferences->restoreWindow(this);
+    // The fitted size is the default; a remembered geometry wins but stays on the screen.
+    WindowFit::fitWindow(this, ui->tabWidget, screen()->availableGeometry());
+    if (preferences->restoreWindow(this))
+        WindowFit::keepInside(this, screen()->availableGeometry());
 }
 
 MainWindow::~MainWindow()

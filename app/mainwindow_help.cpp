@@ -4,13 +4,21 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
 void MainWindow::openHelpPage(const QString& page, const QString& title, const QString& text)
 {
-    // The manual ships in a folder beside the program.
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(page);
+    // The manual is in a folder beside the program when built, in the documentation folder
+    // when installed.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    QString path = programDir.filePath(page);
+#ifdef TARSIC4_MANUAL_FROM_BINDIR
+    const QString installed = programDir.filePath(QStringLiteral(TARSIC4_MANUAL_FROM_BINDIR "/") + QFileInfo(page).fileName());
+    if (!QFileInfo::exists(path) && QFileInfo::exists(installed))
+        path = installed;
+#endif
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         QMessageBox::critical(this, title, text, QMessageBox::Ok);
 }

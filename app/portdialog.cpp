@@ -1,5 +1,6 @@
 #include "portdialog.h"
 
+#include "camerafinder.h"
 #include "portproblems.h"
 
 #include <QDialogButtonBox>
@@ -44,7 +45,12 @@ PortDialog::PortDialog(std::function<QList<PortChoice>()> listPorts, const QStri
 
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QPushButton* findButton = m_buttons->addButton(tr("Find Camera..."), QDialogButtonBox::ActionRole);
+    findButton->setObjectName(QStringLiteral("portFindButton"));
+    findButton->setAutoDefault(false);
+
     connect(refreshButton, &QPushButton::clicked, this, &PortDialog::refresh);
+    connect(findButton, &QPushButton::clicked, this, &PortDialog::findCamera);
     connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
     connect(m_list, &QListWidget::currentRowChanged, this, &PortDialog::selectionChanged);
     refresh();
@@ -158,6 +164,18 @@ void PortDialog::refresh()
     if (!m_choices.isEmpty())
         m_list->setCurrentRow(std::max(current, 0));
     selectionChanged();
+}
+
+void PortDialog::findCamera()
+{
+    QList<CameraFinder::Port> ports;
+    for (const PortChoice& choice : std::as_const(m_choices))
+        ports.append({choice.text, choice.portName});
+    const QString found = CameraFinder::find(ports, this);
+    for (int row = 0; row < m_choices.size(); ++row) {
+        if (!found.isEmpty() && m_choices.at(row).text == found)
+            m_list->setCurrentRow(row);
+    }
 }
 
 void PortDialog::selectionChanged()

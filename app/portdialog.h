@@ -56,12 +56,14 @@ public:
     QStringList items() const;
     QString currentText() const;
     void setCurrentRow(int row);
-    // OK, Cancel and Refresh; other ways of finding the port add their buttons here.
+    // OK, Cancel, Refresh and Find Camera; other ways of finding the port add their buttons here.
     QDialogButtonBox* buttonBox() const { return m_buttons; }
 
 public Q_SLOTS:
     // Lists the ports again, keeping the selected one selected while it is there.
     void refresh();
+    // Probes the listed ports, after asking, and selects the camera the user chose.
+    void findCamera();
 
 private:
     void selectionChanged();

@@ -33,6 +33,7 @@ add_library(tarsic4window STATIC
     redrawthrottle.h redrawthrottle.cpp
     appsettings.h appsettings.cpp
     windowpreferences.h windowpreferences.cpp
+    windowfit.h windowfit.cpp
     trafficdock.h trafficdock.cpp
     diagnosticreport.h diagnosticreport.cpp
     camerafinder.h camerafinder.cpp

@@ -2,6 +2,7 @@
 // thread, and both in the window against the simulated camera. Finding the camera among ports.
 #include "camerafinder.h"
 #include "diagnosticreport.h"
+#include "portdialog.h"
 #include "trafficdock.h"
 #include "windowfixture.h"
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void inTheWindow();
     void findsTheCamera();
     void findingAsksFirst();
+    void portDialogFindsTheCamera();
 
 private:
     // A dock in a window of its own; `shown` puts it on screen.
@@ -207,6 +209,40 @@ void TrafficDockTest::findingAsksFirst()
     QCOMPARE(CameraFinder::find(ports, nullptr), QString());
     QCOMPARE(answers->titles(), QStringList{"Find Camera"});
     QCOMPARE(camera.withScript([](ScriptedPeer& s) { return s.resets(); }), 0);
+}
+
+// The port dialog's Find Camera probes the ports it lists and selects the one used.
+void TrafficDockTest::portDialogFindsTheCamera()
+{
+    startSimulator(103);
+    const QList<PortChoice> choices = {
+        {QStringLiteral("missing"), QStringLiteral("/dev/tarsic4-missing")},
+        {QStringLiteral("Simulated camera"), simulator->devicePath()},
+    };
+    PortDialog dialog([&choices] { return choices; }, QStringLiteral("/dev/tarsic4-missing"));
+    dialog.show();
+    QCOMPARE(dialog.currentText(), QStringLiteral("missing"));
+
+    // Use the camera as soon as the finder offers it.
+    QTimer user;
+    QStringList probed;
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* finder = qobject_cast<CameraFinder*>(QApplication::activeModalWidget());
+        auto* use = finder ? finder->findChild<QPushButton*>("cameraFinderUseButton") : nullptr;
+        if (use && use->isEnabled() && !finder->isProbing()) {
+            auto* results = finder->findChild<QTreeWidget*>("cameraFinderResults");
+            for (int row = 0; row < results->topLevelItemCount(); ++row)
+                probed.append(results->topLevelItem(row)->text(1));
+            use->click();
+        }
+    });
+    user.start(20);
+    answers->answerNextQuestion(QMessageBox::Yes);
+    dialog.findChild<QPushButton*>("portFindButton")->click();
+    QCOMPARE(answers->titles(), QStringList{"Find Camera"});
+    QCOMPARE(probed, (QStringList{"Skipped: cannot be opened (No such file or directory)", "Tarsic4, firmware 1.03"}));
+    QCOMPARE(dialog.currentText(), QStringLiteral("Simulated camera"));
+    QCOMPARE(dialog.portName(), simulator->devicePath());
 }
 
 QTEST_MAIN(TrafficDockTest)

@@ -1,6 +1,7 @@
 // The real window driven against the simulated camera: start state, connecting at each
 // firmware version, reset, end, sleeping, the busy lock, failure boxes, the reset tables,
 // and closing while a call runs.
+#include "windowfit.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -8,6 +9,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSerialPort>
 #include <QTabWidget>
 #include <QTimer>
@@ -42,6 +45,10 @@ private Q_SLOTS:
     void resetTables();
     void closeWhileACallRuns();
     void helpAndAbout();
+    void fitsItsPages_data();
+    void fitsItsPages();
+    void clampedToTheScreen_data();
+    void clampedToTheScreen();
 
 };
 
@@ -54,7 +61,6 @@ void WindowTest::startState()
     QCOMPARE(window->Tarsic4Version->text(), QStringLiteral("Tarsic4 Version 0.00 "));
     QCOMPARE(window->Tarsic4GUIVersion->text(), QStringLiteral("Tarsic4GUI Version 1.00 "));
     QCOMPARE(window->windowTitle(), QStringLiteral("Tarsic4GUI"));
-    QCOMPARE(window->size(), QSize(908, 701));
     const Ui_MainWindow* ui = window->ui;
     QVERIFY(ui->actionBegin->isEnabled());
     QCOMPARE(ui->actionBegin->text(), QStringLiteral("Begin"));
@@ -471,6 +477,70 @@ void WindowTest::helpAndAbout()
     answers->clear();
     window->ui->actionAbout_Qt->trigger();
     QCOMPARE(answers->titles(), QStringList{QStringLiteral("About Qt")});
+}
+
+void WindowTest::fitsItsPages_data()
+{
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<bool>("roomy");
+    QTest::newRow("large screen") << QSize(4000, 3000) << true;
+    QTest::newRow("small screen") << QSize(1000, 820) << false;
+}
+
+// Every page shows all of its content without scrolling where the screen has room,
+// and the window never outgrows the area it is given.
+void WindowTest::fitsItsPages()
+{
+    QFETCH(QSize, area);
+    QFETCH(bool, roomy);
+    makeWindow({});
+    const QRect available(QPoint(0, 0), area);
+    WindowFit::fitWindow(window.get(), window->ui->tabWidget, available);
+    QVERIFY(window->width() <= area.width());
+    QVERIFY(window->height() <= area.height());
+    QTabWidget* tabs = window->ui->tabWidget;
+    bool anyScrolls = false;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        for (QScrollArea* scroll : tabs->widget(i)->findChildren<QScrollArea*>()) {
+            if (!scroll->widget() || !scroll->widgetResizable())
+                continue;
+            const QSize wanted = scroll->widget()->sizeHint();
+            QTRY_VERIFY(scroll->viewport()->isVisible());
+            const auto fits = [scroll, wanted] {
+                return scroll->viewport()->width() >= wanted.width() && scroll->viewport()->height() >= wanted.height();
+            };
+            const auto scrolls = [scroll] {
+                return scroll->horizontalScrollBar()->isVisible() || scroll->verticalScrollBar()->isVisible();
+            };
+                    if (roomy) {
+                QTRY_VERIFY2(!scrolls(), qPrintable(tabs->tabText(i)));
+                QVERIFY2(fits(), qPrintable(tabs->tabText(i)));
+            }
+            anyScrolls = anyScrolls || scrolls();
+        }
+    }
+    // Where the screen is small the content is still reachable, through the scroll bars.
+    QCOMPARE(anyScrolls, !roomy);
+}
+
+void WindowTest::clampedToTheScreen_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("clamped");
+    // The available area is 1920 x 1040 below a 40-pixel panel.
+    QTest::newRow("inside") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
+    QTest::newRow("too large") << QRect(0, 0, 2500, 1400) << QRect(0, 40, 1920, 1040);
+    QTest::newRow("off right and bottom") << QRect(1500, 900, 800, 600) << QRect(1120, 480, 800, 600);
+    QTest::newRow("under the panel, off left") << QRect(-300, 0, 800, 600) << QRect(0, 40, 800, 600);
+}
+
+// A geometry remembered on a larger screen comes back inside the smaller one.
+void WindowTest::clampedToTheScreen()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QRect, clamped);
+    QCOMPARE(WindowFit::clampedTo(frame, QRect(0, 40, 1920, 1040)), clamped);
 }
 
 QTEST_MAIN(WindowTest)

@@ -1,0 +1,79 @@
+#include "windowfit.h"
+
+#include <QLayout>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QTabWidget>
+
+namespace WindowFit {
+
+QSize neededSize(QMainWindow* window, QTabWidget* tabs)
+{
+    // A scroll area's hint is capped at a few dozen lines, whatever it holds: a page in one
+    // needs its content's hint, plus the page's margins and the area's frame.
+    QSize pages;
+    QSize hinted;
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget* page = tabs->widget(i);
+        QSize need = page->sizeHint();
+        hinted = hinted.expandedTo(need);
+        for (QScrollArea* area : page->findChildren<QScrollArea*>(Qt::FindDirectChildrenOnly)) {
+            if (!area->widget() || !area->widgetResizable())
+                continue;
+            const int frame = 2 * area->frameWidth();
+            QSize content = area->widget()->sizeHint() + QSize(frame, frame);
+            if (page->layout()) {
+                const QMargins margins = page->layout()->contentsMargins();
+                content += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+            }
+            need = need.expandedTo(content);
+        }
+        pages = pages.expandedTo(need);
+    }
+    // The tab widget and the window around it add what they add to the pages' own hints.
+    const QSize grow = (pages - hinted).expandedTo(QSize(0, 0));
+    return window->sizeHint() + grow;
+}
+
+QRect clampedTo(const QRect& frame, const QRect& available)
+{
+    QRect clamped(frame.topLeft(), frame.size().boundedTo(available.size()));
+    if (clamped.right() > available.right())
+        clamped.moveRight(available.right());
+    if (clamped.bottom() > available.bottom())
+        clamped.moveBottom(available.bottom());
+    if (clamped.left() < available.left())
+        clamped.moveLeft(available.left());
+    if (clamped.top() < available.top())
+        clamped.moveTop(available.top());
+    return clamped;
+}
+
+namespace {
+
+// What the window system adds around the client area; nothing before the window is shown.
+QSize frameExtra(const QMainWindow* window)
+{
+    return window->frameGeometry().size() - window->geometry().size();
+}
+
+} // namespace
+
+void fitWindow(QMainWindow* window, QTabWidget* tabs, const QRect& available)
+{
+    const QSize extra = frameExtra(window);
+    const QSize room = (available.size() - extra).expandedTo(window->minimumSize());
+    window->resize(neededSize(window, tabs).boundedTo(room));
+}
+
+void keepInside(QMainWindow* window, const QRect& available)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect clamped = clampedTo(frame, available);
+    if (clamped == frame)
+        return;
+    window->resize(window->size() - (frame.size() - clamped.size()));
+    window->move(clamped.topLeft());
+}
+
+} // namespace WindowFit

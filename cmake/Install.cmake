@@ -1,0 +1,73 @@
+# Installing: the three programs, the manual, the icon and a desktop entry; the camera
+# library with its headers, a CMake package (find_package(Tarsic4), Tarsic4::Tarsic4) and a
+# pkg-config file (tarsic4). `cpack -G DEB` makes a Debian package of it all.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS tarsic4gui tarsic4 tarsic4-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual, where the window's Help menu looks for it (see mainwindow_help.cpp).
+file(GLOB TARSIC4_MANUAL_PAGES ${CMAKE_SOURCE_DIR}/docs/*.html ${CMAKE_SOURCE_DIR}/docs/*.css
+     ${CMAKE_SOURCE_DIR}/docs/*.png)
+file(GLOB TARSIC4_MANUAL_ICONS ${CMAKE_SOURCE_DIR}/Icons/*.svg)
+install(FILES ${TARSIC4_MANUAL_PAGES} DESTINATION ${TARSIC4_MANUAL_DIR})
+install(FILES ${TARSIC4_MANUAL_ICONS} DESTINATION ${TARSIC4_MANUAL_DIR}/icons)
+file(RELATIVE_PATH TARSIC4_MANUAL_FROM_BINDIR "/${CMAKE_INSTALL_BINDIR}" "/${TARSIC4_MANUAL_DIR}")
+target_compile_definitions(tarsic4window PRIVATE TARSIC4_MANUAL_FROM_BINDIR="${TARSIC4_MANUAL_FROM_BINDIR}")
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/example/ DESTINATION ${TARSIC4_DOCDIR}/example)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${TARSIC4_DOCDIR})
+
+install(FILES ${CMAKE_SOURCE_DIR}/Icons/TarsicLogo.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME tarsic4gui.svg)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/tarsic4gui.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The library: libtarsic4.a, its headers under tarsic4/.
+set_target_properties(tarsic4device PROPERTIES OUTPUT_NAME tarsic4 EXPORT_NAME Tarsic4 POSITION_INDEPENDENT_CODE ON)
+install(TARGETS tarsic4device EXPORT Tarsic4Targets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+file(GLOB TARSIC4_DEVICE_HEADERS ${CMAKE_SOURCE_DIR}/device/*.h)
+install(FILES ${TARSIC4_DEVICE_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarsic4)
+
+set(TARSIC4_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tarsic4)
+install(EXPORT Tarsic4Targets NAMESPACE Tarsic4:: DESTINATION ${TARSIC4_CMAKE_DIR})
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/Tarsic4Config.cmake.in
+    ${CMAKE_BINARY_DIR}/Tarsic4Config.cmake INSTALL_DESTINATION ${TARSIC4_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/Tarsic4ConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/Tarsic4Config.cmake ${CMAKE_BINARY_DIR}/Tarsic4ConfigVersion.cmake
+        DESTINATION ${TARSIC4_CMAKE_DIR})
+
+# pkg-config: found wherever the tree is installed, relative to the .pc file.
+file(RELATIVE_PATH TARSIC4_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/tarsic4.pc.in ${CMAKE_BINARY_DIR}/tarsic4.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/tarsic4.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The Debian package.
+set(CPACK_PACKAGE_NAME tarsic4gui)
+set(CPACK_PACKAGE_VENDOR "Tarsic4GUI developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop program, library and simulator for the Tarsic4 colour-tracking camera")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tarsic4GUI works a Tarsic4 colour-tracking camera on a serial line: colour frames and the\n"
+    "tracking bitmap, colour tracking and statistics as numbers and plots, every camera\n"
+    "setting, and the camera's micro SD card. With a simulated camera (tarsic4-sim), a\n"
+    "command-line client (tarsic4) and the camera library for programs of your own\n"
+    "(find_package(Tarsic4) or pkg-config tarsic4).")
+set(CPACK_PACKAGE_CONTACT "Tarsic4GUI developers <tarsic4gui@localhost>")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Beyond the shared libraries the programs use: the platform plugins the window loads at run
+# time; the browser opener for the manual is recommended.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-base-dev, qt6-serialport-dev, cmake, pkg-config")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
+
+# A robot builder's view: install, then build the example against it both ways. Not in
+# the sanitizer builds: their library only links into programs built with the same flags.
+if(NOT TARSIC4_SANITIZE AND NOT TARSIC4_FUZZ AND NOT TARSIC4_TSAN)
+    add_test(NAME install_and_build_example
+             COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}
+                     -DWORK=${CMAKE_BINARY_DIR}/install-test -P ${CMAKE_SOURCE_DIR}/cmake/InstallTest.cmake)
+    set_tests_properties(install_and_build_example PROPERTIES TIMEOUT 300)
+endif()

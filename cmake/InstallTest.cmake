@@ -1,0 +1,45 @@
+# Installs the build into a fresh prefix, builds the manual's example against it (with the
+# CMake package and with pkg-config).
+# cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -P InstallTest.cmake
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "failed (${result}): ${ARGN}\n${out}")
+    endif()
+    set(out "${out}" PARENT_SCOPE)
+endfunction()
+
+# The manual shows the example as it is built here.
+file(READ ${SOURCE}/docs/library.html page)
+string(FIND "${page}" "<pre>\n" start)
+string(FIND "${page}" "</pre>" end)
+math(EXPR start "${start} + 6")
+math(EXPR length "${end} - ${start}")
+string(SUBSTRING "${page}" ${start} ${length} shown)
+string(REPLACE "&lt;" "<" shown "${shown}")
+string(REPLACE "&gt;" ">" shown "${shown}")
+string(REPLACE "&amp;" "&" shown "${shown}")
+file(READ ${SOURCE}/docs/example/main.cpp source)
+if(NOT shown STREQUAL source)
+    message(FATAL_ERROR "docs/library.html does not show docs/example/main.cpp as it is")
+endif()
+
+set(prefix ${WORK}/prefix)
+file(REMOVE_RECURSE ${WORK})
+run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+foreach(file bin/tarsic4gui bin/tarsic4 bin/tarsic4-sim share/applications/tarsic4gui.desktop
+             share/icons/hicolor/scalable/apps/tarsic4gui.svg share/doc/tarsic4gui/manual/index.html
+             include/tarsic4/globals.h)
+    if(NOT EXISTS ${prefix}/${file})
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+
+run(${CMAKE_COMMAND} -S ${SOURCE}/docs/example -B ${WORK}/example -DCMAKE_PREFIX_PATH=${prefix})
+run(${CMAKE_COMMAND} --build ${WORK}/example)
+
+file(GLOB pcdir LIST_DIRECTORIES true ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
+run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pcdir} pkg-config --cflags --libs tarsic4)
+string(STRIP "${out}" flags)
+separate_arguments(flags UNIX_COMMAND "${flags}")
+run(c++ -std=c++17 ${SOURCE}/docs/example/main.cpp -o ${WORK}/redfinder-pc ${flags})
