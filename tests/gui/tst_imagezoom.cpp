@@ -33,6 +33,10 @@ private:
     ImageViewZoom* zoom() const { return window->imageZoom; }
     void showFrame(int width, int height)
     {
+        // The cases below are worked out for a view of this shape, whatever size the window
+        // would choose for its pages.
+        window->resize(1100, 800);
+        QCoreApplication::processEvents();
         QPixmap pixmap(width, height);
         pixmap.fill(Qt::darkGreen);
         window->showFrame(pixmap);
