@@ -2,6 +2,7 @@
 
 #include "callprogress.h"
 #include "devicethread.h"
+#include "localcopies.h"
 #include "portdialog.h"
 #include "progressiveframe.h"
 #include "recorder.h"
@@ -407,9 +408,10 @@ private:
     // The entry name as a file name inside the temporary directory, or an empty text when
     // the camera sent something that would reach outside it (a path, "." or "..").
     static QString localCopyName(const QString& entryName);
-    // Writes a copy of a card file into the temporary directory and opens it on the desktop;
-    // the failure's message, or an empty text.
+    // Writes a copy of a card file into this run's folder of copies and opens it on the
+    // desktop; the failure's message, naming its cause and the path, or an empty text.
     QString openLocalCopy(const QString& name, const QByteArray& data);
+    LocalCopies localCopies;
 
     void closeSerialPort();
     // The port reported a hang-up or an error: the camera is gone. Noted after every call;

@@ -135,21 +135,35 @@ QString MainWindow::localCopyName(const QString& entryName)
 
 QString MainWindow::openLocalCopy(const QString& name, const QByteArray& data)
 {
-    const QString path = QDir::cleanPath(QDir::tempPath() + QLatin1Char('/') + name);
+    const QString path = localCopies.pathOf(name);
+    if (path.isEmpty())
+        return tr("%1 could not be copied: no private folder could be made in %2. Check that the temporary "
+                  "folder exists and has free space.")
+            .arg(name, QDir::toNativeSeparators(QDir::tempPath()));
+    const QString shown = QDir::toNativeSeparators(path);
     QFile file;
     if (openCopyFile(file, path) && file.write(data) == data.size() && file.flush()) {
         file.close();
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            return tr("Unable to close file");
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+            const QString suffix = QFileInfo(name).suffix();
+            return suffix.isEmpty()
+                       ? tr("%1 was copied to %2, but no program is set to open it.").arg(name, shown)
+                       : tr("%1 was copied to %2, but no program is set to open .%3 files.").arg(name, shown, suffix);
+        }
         return QString();
     }
+    const QString reason = file.errorString();
     // A copy that was not written completely is not left behind.
     if (file.isOpen()) {
         file.close();
         if (!QFile::remove(path))
-            return tr("Unable to close file");
+            return tr("%1 could not be written completely to %2 (%3), and the partial copy could not be removed.")
+                .arg(name, shown, reason);
+        return tr("%1 could not be written to %2 (%3). Check the free space of the temporary folder.")
+            .arg(name, shown, reason);
     }
-    return tr("Unable to open file");
+    return tr("%1 could not be copied: %2 cannot be created, or something other than a file of yours is there.")
+        .arg(name, shown);
 }
 
 void MainWindow::filePrint(QTreeWidgetItem* item)
@@ -160,8 +174,14 @@ void MainWindow::filePrint(QTreeWidgetItem* item)
     bool sized = false;
     const uint size = QLocale().toUInt(item->text(1), &sized);
     const QString name = localCopyName(item->text(0));
-    if (!sized || size > MaxCopiedFileSize || name.isEmpty()) {
-        QMessageBox::critical(this, title, tr("Unable to open file"), QMessageBox::Ok);
+    QString refused;
+    if (name.isEmpty())
+        refused = tr("\"%1\" is not opened: it is not a safe file name on this computer.").arg(item->text(0));
+    else if (!sized || size > MaxCopiedFileSize)
+        refused = tr("%1 is not opened: it is %2 bytes, and files larger than %3 bytes are not copied from the card.")
+                      .arg(name, item->text(1), QLocale().toString(MaxCopiedFileSize));
+    if (!refused.isEmpty()) {
+        QMessageBox::critical(this, title, refused, QMessageBox::Ok);
         unlockGraphicalUserInterface();
         return;
     }
@@ -170,8 +190,12 @@ void MainWindow::filePrint(QTreeWidgetItem* item)
     if (runTask(title, filePrintWrapper, cameraName.constData(), reinterpret_cast<uint8_t*>(buffer.data()),
                 size_t(size), 0u)) {
         // A file that grew since it was listed would be copied cut short.
-        const QString failure = uint(GUIResult) > size ? tr("Unable to open file")
-                                                       : openLocalCopy(name, buffer.left(GUIResult));
+        const QString failure =
+            uint(GUIResult) > size
+                ? tr("%1 is not opened: it has grown on the card since it was listed as %2 bytes. Press Refresh "
+                     "and open it again.")
+                      .arg(name, item->text(1))
+                : openLocalCopy(name, buffer.left(GUIResult));
         if (!failure.isEmpty())
             QMessageBox::critical(this, title, failure, QMessageBox::Ok);
     }

@@ -37,6 +37,7 @@ add_library(tarsic4window STATIC
     trafficdock.h trafficdock.cpp
     diagnosticreport.h diagnosticreport.cpp
     camerafinder.h camerafinder.cpp
+    localcopies.h localcopies.cpp
     callprogress.h callprogress.cpp
     progressiveframe.h progressiveframe.cpp
     mainwindow_longcalls.cpp

@@ -73,6 +73,15 @@ private:
     // A window connected to a camera made of a script.
     void connectToScript(const std::function<void(ScriptedPeer&)>& script);
 
+    // The window's private folder of copies inside the test's temporary directory; empty
+    // while there is none.
+    QString copyFolder() const
+    {
+        const QDir dir(temporary->path());
+        const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return folders.size() == 1 ? dir.filePath(folders.first()) : QString();
+    }
+
     std::unique_ptr<QTemporaryDir> temporary;
     QByteArray savedTmpDir;
     UrlRecorder recorder;
@@ -256,19 +265,31 @@ void DiskTest::openFile()
     ui()->LSPushButton->click();
     select(QString::fromLatin1(made));
     QCOMPARE(row(QString::fromLatin1(made))->text(1), QLocale().toString(contents.size()));
-    // A copy of an earlier session is replaced.
-    const QString local = QDir(temporary->path()).filePath(QString::fromLatin1(made));
+    // The copy goes into a folder of this run's own, private to the user.
+    ui()->CDPRPushButton->click();
+    QCOMPARE(answers->describe(), QString());
+    const QString folder = copyFolder();
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    const QString local = QDir(folder).filePath(QString::fromLatin1(made));
+    QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(local)});
+    // Opening it again replaces a copy changed meanwhile.
     {
         QFile old(local);
         QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("an older and longer copy of this file, left from before");
+        old.write("an older and longer copy of this file, changed since");
     }
     ui()->CDPRPushButton->click();
     QCOMPARE(answers->describe(), QString());
-    QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(local)});
-    QFile copy(local);
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QVERIFY(copy.readAll() == contents);
+    QCOMPARE(recorder.urls.size(), 2);
+    {
+        QFile copy(local);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll() == contents);
+    }
+    // The folder goes with the window.
+    window.reset();
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void DiskTest::tooLargeFileIsNotTransferred()
@@ -280,7 +301,9 @@ void DiskTest::tooLargeFileIsNotTransferred()
     // Were the file asked for, the camera would refuse and the fault would be used up.
     simulator->injectFault(sim::Fault::Rejected, "PR");
     emit ui()->diskView->itemActivated(row("BIG.TXT"), 0);
-    QCOMPARE(answers->describe(), QStringLiteral("File Transfer Error: Unable to open file"));
+    QCOMPARE(answers->describe(),
+             QStringLiteral("File Transfer Error: BIG.TXT is not opened: it is 1,048,577 bytes, and files larger "
+                            "than 1,048,576 bytes are not copied from the card."));
     QVERIFY(!simulator->withCamera([](sim::Camera& c) { return c.faults().isEmpty(); }));
     QVERIFY(recorder.urls.isEmpty());
     QVERIFY(QDir(temporary->path()).isEmpty());
@@ -292,7 +315,7 @@ void DiskTest::fileChangedSinceListing_data()
     QTest::addColumn<QString>("failure");
     QTest::newRow("shorter: the bytes it has now") << QByteArray("short") << "";
     // Copying only what was listed would hand the desktop a file cut short.
-    QTest::newRow("longer") << QByteArray(200, 'y') << "File Transfer Error: Unable to open file";
+    QTest::newRow("longer") << QByteArray(200, 'y') << "File Transfer Error: README.TXT is not opened: it has grown on the card since it was listed";
 }
 
 void DiskTest::fileChangedSinceListing()
@@ -305,8 +328,9 @@ void DiskTest::fileChangedSinceListing()
         c.card().appendLine("README.TXT", now);
     });
     emit ui()->diskView->itemActivated(row("README.TXT"), 0);
-    QCOMPARE(answers->describe(), failure);
-    QFile copy(QDir(temporary->path()).filePath(QStringLiteral("README.TXT")));
+    QCOMPARE(answers->describe().left(failure.size()), failure);
+    QCOMPARE(answers->describe().isEmpty(), failure.isEmpty());
+    QFile copy(QDir(copyFolder()).filePath(QStringLiteral("README.TXT")));
     if (failure.isEmpty()) {
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), now + "\r\n");
@@ -757,7 +781,8 @@ void DiskTest::hostileNamesFromTheCamera()
         answers->clear();
         select(name);
         ui()->CDPRPushButton->click();
-        QCOMPARE(name + ": " + answers->describe(), name + ": File Transfer Error: Unable to open file");
+        QCOMPARE(answers->describe(), "File Transfer Error: \"" + name +
+                                          "\" is not opened: it is not a safe file name on this computer.");
     }
     QCOMPARE(silentPeer->withScript([](ScriptedPeer& s) { return s.commands(); }), QList<QByteArray>());
     QVERIFY(recorder.urls.isEmpty());
@@ -768,7 +793,7 @@ void DiskTest::hostileNamesFromTheCamera()
     select("SAFE.TXT");
     ui()->CDPRPushButton->click();
     QCOMPARE(answers->describe(), QString());
-    QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(QDir(temporary->path()).filePath("SAFE.TXT"))});
+    QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(QDir(copyFolder()).filePath("SAFE.TXT"))});
 
     // Hexadecimal values lose their leading zeros.
     ui()->DIRefreshButton->click();
@@ -784,7 +809,11 @@ void DiskTest::plantedLinkIsNotFollowed()
 #ifndef Q_OS_UNIX
     QSKIP("links in the temporary directory are a concern of shared Unix systems");
 #endif
-    // Someone else put a link under the name of the file to be copied.
+    connectAndList();
+    emit ui()->diskView->itemActivated(row("README.TXT"), 0);
+    QCOMPARE(answers->describe(), QString());
+    const QString local = QDir(copyFolder()).filePath(QStringLiteral("README.TXT"));
+    // Something put a link under the name of the file to be copied.
     QTemporaryDir elsewhere;
     const QString victim = QDir(elsewhere.path()).filePath(QStringLiteral("victim"));
     {
@@ -792,11 +821,14 @@ void DiskTest::plantedLinkIsNotFollowed()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("keep me");
     }
-    const QString local = QDir(temporary->path()).filePath(QStringLiteral("README.TXT"));
+    QVERIFY(QFile::remove(local));
     QVERIFY(QFile::link(victim, local));
-    connectAndList();
+    recorder.urls.clear();
     emit ui()->diskView->itemActivated(row("README.TXT"), 0);
-    QCOMPARE(answers->describe(), QStringLiteral("File Transfer Error: Unable to open file"));
+    // The box names the cause and the path.
+    QCOMPARE(answers->describe(),
+             "File Transfer Error: README.TXT could not be copied: " + QDir::toNativeSeparators(local) +
+                 " cannot be created, or something other than a file of yours is there.");
     QVERIFY(recorder.urls.isEmpty());
     QFile file(victim);
     QVERIFY(file.open(QIODevice::ReadOnly));
