@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix, builds the manual's example against it (with the
-# CMake package and with pkg-config).
+# CMake package and with pkg-config) and runs both builds against the installed simulated camera.
 # cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -P InstallTest.cmake
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -43,3 +43,6 @@ run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pcdir} pkg-config --cflags --libs 
 string(STRIP "${out}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
 run(c++ -std=c++17 ${SOURCE}/docs/example/main.cpp -o ${WORK}/redfinder-pc ${flags})
+
+# Both builds find the simulated camera's red ball, and say why when they cannot.
+run(sh ${SOURCE}/cmake/RunExample.sh ${prefix}/bin/tarsic4-sim ${WORK} ${WORK}/example/redfinder ${WORK}/redfinder-pc)

@@ -87,6 +87,9 @@ int main(int argc, char** argv)
     if (!options.camera.card.present && !options.camera.card.folder.isEmpty())
         return usageError("--no-card and --card-folder exclude each other", "");
 
+    // Whether sigwait sees a signal that is ignored is left open, and a starter may leave
+    // SIGTERM ignored: ending on it is this tool's promise, so take the default back.
+    std::signal(SIGTERM, SIG_DFL);
     // Block the signals before the worker starts so that only sigwait sees them.
     sigset_t handled;
     sigemptyset(&handled);
