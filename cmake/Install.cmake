@@ -61,6 +61,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-base-dev, qt6-serialport-dev, cmake, pkg-config")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_TARSIC4_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/CPackChecks.cmake)
 include(CPack)
 
 # A robot builder's view: install, then build the example against it both ways. Not in
