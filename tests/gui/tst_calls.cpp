@@ -219,15 +219,9 @@ void CallsTest::lostLine()
         QTRY_VERIFY(ui()->panServoPositionValue->text() != QLatin1String("0"));
         unplug();
     }
-    QTRY_COMPARE(state(), QStringLiteral("Disconnected "));
-    QTRY_COMPARE(answers->seen().size(), 1);
-    QTest::qWait(300);
-    QCOMPARE(answers->seen().size(), 1);
-    const ModalAnswerer::Seen box = answers->seen().first();
-    QCOMPARE(box.title, QStringLiteral("Camera Disconnected"));
-    QVERIFY2(box.text.contains(cameraLink()) && box.text.contains(QLatin1String("disconnected")), qPrintable(box.text));
-    QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
-    QVERIFY(!ui()->actionEnd->isEnabled());
+    verifyLostLineReported(cameraLink());
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!ui()->StatusCGroupBox->isChecked());
 
     answers->clear();

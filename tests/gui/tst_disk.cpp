@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void localCopyNames();
     void hostileNamesFromTheCamera();
     void plantedLinkIsNotFollowed();
+    void lineLostDuringListing();
 
 private:
     // "name|size|attributes" of every row, in the list's order.
@@ -834,6 +836,60 @@ void DiskTest::plantedLinkIsNotFollowed()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me"));
     QVERIFY(QFileInfo(local).isSymLink());
+}
+
+// The camera goes away in the middle of a long listing: one box that names the port, the
+// window disconnected, no half listing shown, and the card lists again once the camera is back.
+void DiskTest::lineLostDuringListing()
+{
+    QTemporaryDir links;
+    const QString port = links.filePath(QStringLiteral("camera"));
+    // Paced, so that the listing takes seconds on the line.
+    startSimulator(102, true, port);
+    makeWindow({{QStringLiteral("Simulated camera"), port}});
+    answers->chooseItem(0);
+    ui()->actionBegin->trigger();
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    answers->clear();
+    simulator->withCamera([](sim::Camera& c) {
+        c.card().makeDirectory("/MANY");
+        for (int i = 0; i < 4000; ++i)
+            c.card().appendLine("/MANY/F" + QByteArray::number(i).rightJustified(5, '0') + ".TXT", "x");
+        c.card().changeDirectory("/MANY");
+    });
+
+    int listedAtLoss = -1;
+    QTimer looker;
+    connect(&looker, &QTimer::timeout, this, [&] {
+        static const QRegularExpression listing(QStringLiteral("^List Directory: (\\d+) entries"));
+        const QRegularExpressionMatch match = listing.match(window->callProgress->text());
+        if (listedAtLoss < 0 && match.hasMatch() && match.captured(1).toInt() >= 100) {
+            listedAtLoss = match.captured(1).toInt();
+            simulator->stop();
+        }
+    });
+    looker.start(5);
+    ui()->LSPushButton->click();
+    looker.stop();
+    QVERIFY2(listedAtLoss >= 100 && listedAtLoss < 4000, qPrintable(QString::number(listedAtLoss)));
+
+    verifyLostLineReported(port);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!ui()->LSPushButton->isEnabled());
+    QCOMPARE(ui()->diskView->topLevelItemCount(), 0);
+
+    // Plugged in again: Begin connects, and the card lists.
+    answers->clear();
+    startSimulator(102, true, port);
+    answers->chooseItem(0);
+    ui()->actionBegin->trigger();
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    QCOMPARE(answers->describe(), QStringLiteral("Select a Serial Port: Available Ports"));
+    answers->clear();
+    ui()->LSPushButton->click();
+    QCOMPARE(answers->describe(), QString());
+    QVERIFY(row("README.TXT"));
 }
 
 QTEST_MAIN(DiskTest)

@@ -51,11 +51,14 @@ protected:
         settingsFolder.reset();
     }
 
-    void startSimulator(int firmware = 102, bool paced = false)
+    // `link`, when given, names the camera's port, as an adapter keeps its name when it is
+    // plugged in again.
+    void startSimulator(int firmware = 102, bool paced = false, const QString& link = QString())
     {
         sim::PtySimulator::Options options;
         options.camera.firmware = firmware;
         options.paced = paced;
+        options.linkPath = link;
         simulator = std::make_unique<sim::PtySimulator>(options);
         QString error;
         QVERIFY2(simulator->start(&error), qPrintable(error));
@@ -80,6 +83,22 @@ protected:
         QCOMPARE(answers->describe(), QStringLiteral("Select a Serial Port: Available Ports"));
         QCOMPARE(state(), QStringLiteral("Connected "));
         answers->clear();
+    }
+
+    // After the camera's line went away: the window disconnected, with one box that names
+    // the port, and its interface free again. The caller returns when the test failed here.
+    void verifyLostLineReported(const QString& port)
+    {
+        QTRY_COMPARE(state(), QStringLiteral("Disconnected "));
+        QTRY_COMPARE(answers->seen().size(), 1);
+        // No second box on its way.
+        QTest::qWait(300);
+        QCOMPARE(answers->seen().size(), 1);
+        const ModalAnswerer::Seen box = answers->seen().first();
+        QCOMPARE(box.title, QStringLiteral("Camera Disconnected"));
+        QVERIFY2(box.text.contains(port) && box.text.contains(QLatin1String("disconnected")), qPrintable(box.text));
+        QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
+        QVERIFY(!window->ui->actionEnd->isEnabled());
     }
 
     // "objectName.property" of a child of the window.
