@@ -1,20 +1,40 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QByteArray;
 class QTemporaryDir;
+class QUrl;
 
-// The folder of this run that card files are copied into to be opened on the desktop. It is
-// made on first use, private to the user, and removed with everything in it at exit.
+// Copies of card files on this computer. Opened files go into a folder of this run, made on
+// first use, private to the user, and removed with everything in it at exit; saved files go
+// where the user said, whole or not at all.
 class LocalCopies
 {
+    Q_DECLARE_TR_FUNCTIONS(LocalCopies)
+
 public:
+    // Hands a local file to the desktop; false when no program takes it.
+    using Opener = std::function<bool(const QUrl&)>;
+
     LocalCopies();
     ~LocalCopies();
     LocalCopies(const LocalCopies&) = delete;
     LocalCopies& operator=(const LocalCopies&) = delete;
+
+    // The desktop's own opener by default.
+    void setOpener(Opener opener) { m_opener = std::move(opener); }
+
+    // Writes `data` as `name` into the folder of copies and opens it; the failure's message,
+    // naming its cause and the path, or an empty text.
+    QString open(const QString& name, const QByteArray& data);
+    // Writes `data` to `path`, replacing the file there only once all of it is written; the
+    // failure's message, or an empty text.
+    static QString save(const QString& name, const QByteArray& data, const QString& path);
 
     // The path of `name` inside the folder; empty when the folder cannot be made.
     QString pathOf(const QString& name);
@@ -23,4 +43,5 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    Opener m_opener;
 };

@@ -91,6 +91,7 @@ MainWindow::MainWindow(QWidget* parent)
     setUpLongCalls();
     setUpColourBoundsEditor();
     setUpStreamDisplay();
+    setUpExplorer();
 
     trafficDock = new TrafficDock(this);
     trafficDock->addTo(this);

@@ -172,6 +172,8 @@ public Q_SLOTS:
     void currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void listDirectory();
     void removeEntry();
+    // Save As for the selected file: a copy in a folder the user picks.
+    void saveFileAs();
     void moveEntry();
     void changeAttributes();
     void printLine();
@@ -262,7 +264,9 @@ private:
     void scaleBitmapToFrame();
     void fitImageView(QGraphicsItem* layer);
     void clearImageSelection();
-    // The image file dialogs; a null name when cancelled.
+    // The file dialogs, starting with `suggestedName` in the folder last opened from or saved
+    // to, which they remember; a null name when cancelled.
+    QString askFile(bool forSaving, const QString& caption, const QString& suggestedName, const QString& filter);
     QString askImageFile(bool forSaving, const QString& caption);
     void saveLayer(QGraphicsPixmapItem* layer, const QString& caption, const QString& title);
     template <typename Wrapper, typename... Args>
@@ -408,10 +412,16 @@ private:
     // The entry name as a file name inside the temporary directory, or an empty text when
     // the camera sent something that would reach outside it (a path, "." or "..").
     static QString localCopyName(const QString& entryName);
-    // Writes a copy of a card file into this run's folder of copies and opens it on the
-    // desktop; the failure's message, naming its cause and the path, or an empty text.
-    QString openLocalCopy(const QString& name, const QByteArray& data);
     LocalCopies localCopies;
+    // Copying a card file to the computer, for either end: the checks, asking where when
+    // saving, the transfer with progress and Stop, then the copy opened or saved.
+    enum class CardFileUse { Open, Save };
+    void copyCardFile(QTreeWidgetItem* item, CardFileUse use);
+    // The entry actions of the list's context menu; Save As also has a button.
+    void setUpExplorer();
+    QAction* actionOpenEntry;
+    QAction* actionSaveEntryAs;
+    QAction* actionDeleteEntry;
 
     void closeSerialPort();
     // The port reported a hang-up or an error: the camera is gone. Noted after every call;

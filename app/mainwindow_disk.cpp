@@ -19,8 +19,8 @@ void MainWindow::resetDiskTab()
         edit->clear();
     for (QCheckBox* box : {ui->readOnlyCheckBox, ui->hiddenCheckBox, ui->systemCheckBox, ui->archiveCheckBox})
         box->setChecked(false);
-    ui->selectedItemBox->setEnabled(false);
     ui->diskView->clear();
+    currentItemChanged(nullptr, nullptr);
     for (int column = 0; column < 3; ++column)
         ui->diskView->resizeColumnToContents(column);
 }

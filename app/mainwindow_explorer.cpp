@@ -6,24 +6,16 @@
 #include "ui_mainwindow.h"
 #include "wrappers.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
+#include <QAction>
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTreeWidgetItem>
-#include <QUrl>
 
 #include <algorithm>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -37,32 +29,40 @@ bool isDirectoryRow(const QTreeWidgetItem* item)
     return item->text(2).contains(QLatin1Char('D'));
 }
 
-// Opens the copy for writing without following a link planted under its name, and only
-// when it is a plain file of this user's: the temporary directory is shared with others.
-bool openCopyFile(QFile& file, const QString& path)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray native = QFile::encodeName(path);
-    // Non-blocking, so that a named pipe under the name cannot hold the window.
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid() ||
-        !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return file.resize(0);
-#else
-    if (QFileInfo(path).isSymLink())
-        return false;
-    file.setFileName(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-#endif
-}
-
 } // namespace
+
+void MainWindow::setUpExplorer()
+{
+    actionOpenEntry = new QAction(tr("Open"), this);
+    connect(actionOpenEntry, &QAction::triggered, this, qOverload<>(&MainWindow::itemActivated));
+    actionSaveEntryAs = new QAction(tr("Save As..."), this);
+    actionSaveEntryAs->setObjectName(QStringLiteral("actionSaveEntryAs"));
+    connect(actionSaveEntryAs, &QAction::triggered, this, &MainWindow::saveFileAs);
+    actionDeleteEntry = new QAction(tr("Delete"), this);
+    connect(actionDeleteEntry, &QAction::triggered, this, qOverload<>(&MainWindow::removeEntry));
+
+    // Beside Open, and like it only while an entry is selected; for files only.
+    auto* saveAsButton = new QPushButton(actionSaveEntryAs->text(), ui->selectedItemBox);
+    saveAsButton->setObjectName(QStringLiteral("saveAsPushButton"));
+    ui->selectedItemLayout->insertWidget(ui->selectedItemLayout->indexOf(ui->CDPRPushButton) + 1, saveAsButton);
+    setTabOrder(ui->CDPRPushButton, saveAsButton);
+    setTabOrder(saveAsButton, ui->RMPushButton);
+    connect(saveAsButton, &QPushButton::clicked, actionSaveEntryAs, &QAction::trigger);
+    connect(actionSaveEntryAs, &QAction::enabledChanged, saveAsButton, &QWidget::setEnabled);
+
+    // The menu works on the entry under the pointer, which it selects first.
+    ui->diskView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->diskView, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QTreeWidgetItem* item = ui->diskView->itemAt(position);
+        if (!item)
+            return;
+        ui->diskView->setCurrentItem(item);
+        QMenu menu(ui->diskView);
+        menu.addActions({actionOpenEntry, actionSaveEntryAs, actionDeleteEntry});
+        menu.exec(ui->diskView->viewport()->mapToGlobal(position));
+    });
+    currentItemChanged(nullptr, nullptr);
+}
 
 void MainWindow::listDirectory()
 {
@@ -133,55 +133,47 @@ QString MainWindow::localCopyName(const QString& entryName)
     return entryName;
 }
 
-QString MainWindow::openLocalCopy(const QString& name, const QByteArray& data)
-{
-    const QString path = localCopies.pathOf(name);
-    if (path.isEmpty())
-        return tr("%1 could not be copied: no private folder could be made in %2. Check that the temporary "
-                  "folder exists and has free space.")
-            .arg(name, QDir::toNativeSeparators(QDir::tempPath()));
-    const QString shown = QDir::toNativeSeparators(path);
-    QFile file;
-    if (openCopyFile(file, path) && file.write(data) == data.size() && file.flush()) {
-        file.close();
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-            const QString suffix = QFileInfo(name).suffix();
-            return suffix.isEmpty()
-                       ? tr("%1 was copied to %2, but no program is set to open it.").arg(name, shown)
-                       : tr("%1 was copied to %2, but no program is set to open .%3 files.").arg(name, shown, suffix);
-        }
-        return QString();
-    }
-    const QString reason = file.errorString();
-    // A copy that was not written completely is not left behind.
-    if (file.isOpen()) {
-        file.close();
-        if (!QFile::remove(path))
-            return tr("%1 could not be written completely to %2 (%3), and the partial copy could not be removed.")
-                .arg(name, shown, reason);
-        return tr("%1 could not be written to %2 (%3). Check the free space of the temporary folder.")
-            .arg(name, shown, reason);
-    }
-    return tr("%1 could not be copied: %2 cannot be created, or something other than a file of yours is there.")
-        .arg(name, shown);
-}
-
 void MainWindow::filePrint(QTreeWidgetItem* item)
 {
-    const QString title = tr("File Transfer Error");
+    copyCardFile(item, CardFileUse::Open);
+}
+
+void MainWindow::saveFileAs()
+{
+    QTreeWidgetItem* item = ui->diskView->currentItem();
+    if (item && !isDirectoryRow(item))
+        copyCardFile(item, CardFileUse::Save);
+}
+
+void MainWindow::copyCardFile(QTreeWidgetItem* item, CardFileUse use)
+{
+    const bool opening = use == CardFileUse::Open;
+    const QString title = opening ? tr("File Transfer Error") : tr("Save File Error");
     if (!lockGraphicalUserInterface(title))
         return;
+    const QString listed = item->text(1);
     bool sized = false;
-    const uint size = QLocale().toUInt(item->text(1), &sized);
+    const uint size = QLocale().toUInt(listed, &sized);
     const QString name = localCopyName(item->text(0));
     QString refused;
     if (name.isEmpty())
-        refused = tr("\"%1\" is not opened: it is not a safe file name on this computer.").arg(item->text(0));
+        refused = (opening ? tr("\"%1\" is not opened: it is not a safe file name on this computer.")
+                           : tr("\"%1\" is not saved: it is not a safe file name on this computer."))
+                      .arg(item->text(0));
     else if (!sized || size > MaxCopiedFileSize)
-        refused = tr("%1 is not opened: it is %2 bytes, and files larger than %3 bytes are not copied from the card.")
-                      .arg(name, item->text(1), QLocale().toString(MaxCopiedFileSize));
+        refused = (opening ? tr("%1 is not opened: it is %2 bytes, and files larger than %3 bytes are not copied "
+                                "from the card.")
+                           : tr("%1 is not saved: it is %2 bytes, and files larger than %3 bytes are not copied "
+                                "from the card."))
+                      .arg(name, listed, QLocale().toString(MaxCopiedFileSize));
     if (!refused.isEmpty()) {
         QMessageBox::critical(this, title, refused, QMessageBox::Ok);
+        unlockGraphicalUserInterface();
+        return;
+    }
+    // Asked before anything is sent, so that a cancel leaves the camera alone.
+    const QString target = opening ? QString() : askFile(true, tr("Save As"), name, tr("All files (*)"));
+    if (!opening && target.isEmpty()) {
         unlockGraphicalUserInterface();
         return;
     }
@@ -190,12 +182,17 @@ void MainWindow::filePrint(QTreeWidgetItem* item)
     if (runTask(title, filePrintWrapper, cameraName.constData(), reinterpret_cast<uint8_t*>(buffer.data()),
                 size_t(size), 0u)) {
         // A file that grew since it was listed would be copied cut short.
-        const QString failure =
-            uint(GUIResult) > size
-                ? tr("%1 is not opened: it has grown on the card since it was listed as %2 bytes. Press Refresh "
-                     "and open it again.")
-                      .arg(name, item->text(1))
-                : openLocalCopy(name, buffer.left(GUIResult));
+        QString failure;
+        if (uint(GUIResult) > size)
+            failure = (opening ? tr("%1 is not opened: it has grown on the card since it was listed as %2 bytes. "
+                                    "Press Refresh and open it again.")
+                               : tr("%1 is not saved: it has grown on the card since it was listed as %2 bytes. "
+                                    "Press Refresh and save it again."))
+                          .arg(name, listed);
+        else if (opening)
+            failure = localCopies.open(name, buffer.left(GUIResult));
+        else
+            failure = LocalCopies::save(name, buffer.left(GUIResult), target);
         if (!failure.isEmpty())
             QMessageBox::critical(this, title, failure, QMessageBox::Ok);
     }
@@ -220,6 +217,9 @@ void MainWindow::currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem*)
         ui->entryNameEdit->clear();
     }
     ui->selectedItemBox->setEnabled(current != nullptr);
+    actionOpenEntry->setEnabled(current != nullptr);
+    actionDeleteEntry->setEnabled(current != nullptr);
+    actionSaveEntryAs->setEnabled(current && !isDirectoryRow(current));
 }
 
 void MainWindow::showEntryAttributes(const QTreeWidgetItem* item)

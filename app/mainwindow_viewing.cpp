@@ -197,11 +197,17 @@ void MainWindow::dumpBitmap()
 
 QString MainWindow::askImageFile(bool forSaving, const QString& caption)
 {
+    return askFile(forSaving, caption, QStringLiteral("untitled.bmp"),
+                   tr("Image Format (*.bmp *.jpg *.jpeg *.png *.ppm *.tiff *.xbm *.xpm)"));
+}
+
+QString MainWindow::askFile(bool forSaving, const QString& caption, const QString& suggestedName,
+                            const QString& filter)
+{
     // Opening and saving each start where they last went.
     AppSettings& settings = preferences->settings();
     const QString folder = forSaving ? settings.saveFolder() : settings.openFolder();
-    const QString start = QDir::cleanPath(folder + QDir::separator() + QStringLiteral("untitled.bmp"));
-    const QString filter = tr("Image Format (*.bmp *.jpg *.jpeg *.png *.ppm *.tiff *.xbm *.xpm)");
+    const QString start = QDir::cleanPath(folder + QDir::separator() + suggestedName);
     const QString fileName = forSaving ? QFileDialog::getSaveFileName(this, caption, start, filter)
                                        : QFileDialog::getOpenFileName(this, caption, start, filter);
     if (!fileName.isEmpty()) {

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,6 +38,15 @@ private Q_SLOTS:
     void enterAndLeaveFolder();
     void openFile_data();
     void openFile();
+    void noProgramForTheCopy_data();
+    void noProgramForTheCopy();
+    void saveAs_data();
+    void saveAs();
+    void saveAsCancelled();
+    void saveAsUnwritable_data();
+    void saveAsUnwritable();
+    void saveAsCutShort_data();
+    void saveAsCutShort();
     void tooLargeFileIsNotTransferred();
     void fileChangedSinceListing_data();
     void fileChangedSinceListing();
@@ -72,6 +82,24 @@ private:
     void select(const QString& name);
     void connectAndList();
     QStringList cardNames(const QByteArray& path = {});
+    // Save As on the current entry, the dialog answered with `path` (a null path cancels).
+    void saveAs(const QString& path);
+    // An empty folder to save into, apart from the temporary directory with the opened copies.
+    QString savingFolder() const
+    {
+        const QString folder = settingsFolder->filePath(QStringLiteral("saved"));
+        return QDir().mkpath(folder) ? folder : QString();
+    }
+    // The names in a folder.
+    static QStringList namesIn(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    static QByteArray contentsOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot be read>");
+    }
     // A window connected to a camera made of a script.
     void connectToScript(const std::function<void(ScriptedPeer&)>& script);
 
@@ -159,6 +187,13 @@ QStringList DiskTest::cardNames(const QByteArray& path)
             names.append(QString::fromLatin1(e.name + ' ' + e.attributes));
         return names;
     });
+}
+
+void DiskTest::saveAs(const QString& path)
+{
+    answers->chooseFile(path);
+    QVERIFY(window->findChild<QPushButton*>(QStringLiteral("saveAsPushButton"))->isEnabled());
+    window->findChild<QPushButton*>(QStringLiteral("saveAsPushButton"))->click();
 }
 
 void DiskTest::connectToScript(const std::function<void(ScriptedPeer&)>& script)
@@ -292,6 +327,196 @@ void DiskTest::openFile()
     // The folder goes with the window.
     window.reset();
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void DiskTest::noProgramForTheCopy_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("with an ending") << "README.TXT" << "no program is set to open .TXT files.";
+    QTest::newRow("without") << "NOTES" << "no program is set to open it.";
+}
+
+void DiskTest::noProgramForTheCopy()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, ending);
+    connectToSimulator();
+    simulator->withCamera([](sim::Camera& c) { c.card().appendLine("NOTES", "a note"); });
+    ui()->LSPushButton->click();
+    QList<QUrl> offered;
+    window->localCopies.setOpener([&](const QUrl& url) {
+        offered.append(url);
+        return false;
+    });
+    emit ui()->diskView->itemActivated(row(name), 0);
+    // The copy worked: the box says where it is, so that the user can open it some other way.
+    const QString local = QDir(copyFolder()).filePath(name);
+    QCOMPARE(offered, QList<QUrl>{QUrl::fromLocalFile(local)});
+    QCOMPARE(answers->describe(), "File Transfer Error: " + name + " was copied to " +
+                                      QDir::toNativeSeparators(local) + ", but " + ending);
+    QCOMPARE(contentsOf(local), simulator->withCamera([&](sim::Camera& c) {
+        QByteArray data;
+        c.card().read(name.toLatin1(), &data);
+        return data;
+    }));
+}
+
+void DiskTest::saveAs_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    // A null text: the card's own README.TXT.
+    QTest::newRow("text file") << QByteArray();
+    QByteArray bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int value = 0; value < 256; ++value)
+            bytes.append(char(value));
+    QTest::newRow("every byte value") << bytes;
+}
+
+void DiskTest::saveAs()
+{
+    QFETCH(QByteArray, contents);
+    connectToSimulator();
+    QString name = QStringLiteral("README.TXT");
+    if (!contents.isNull()) {
+        name = QString::fromLatin1(simulator->withCamera([&](sim::Camera& c) {
+            QByteArray used;
+            c.card().writeNumbered("BYTES", 1, "BIN", contents, &used);
+            return used;
+        }));
+    } else {
+        simulator->withCamera([&](sim::Camera& c) { c.card().read("/README.TXT", &contents); });
+        QVERIFY(contents.contains("\r\n"));
+    }
+    ui()->LSPushButton->click();
+    select(name);
+    const QString folder = savingFolder();
+    const QString path = QDir(folder).filePath(QStringLiteral("copy of ") + name);
+    saveAs(path);
+    QCOMPARE(answers->describe(), QStringLiteral("Save As: All files (*)"));
+    // The dialog suggests the card file's name, in the home folder at first.
+    const ModalAnswerer::Seen& dialog = answers->seen().first();
+    QCOMPARE(dialog.items, QStringList{QDir(QDir::homePath()).filePath(name)});
+    QCOMPARE(contentsOf(path), contents);
+    QCOMPARE(namesIn(folder), QStringList{QFileInfo(path).fileName()});
+    // Nothing went to the folder of opened copies, and nothing was opened.
+    QVERIFY(recorder.urls.isEmpty());
+    QVERIFY(copyFolder().isEmpty());
+
+    // The next Save As starts where this one went.
+    answers->clear();
+    saveAs(QString());
+    QCOMPARE(answers->seen().value(0).current, QFileInfo(folder).absoluteFilePath());
+}
+
+void DiskTest::saveAsCancelled()
+{
+    connectAndList();
+    const QString target = savingFolder();
+    AppSettings().setSaveFolder(target);
+    select("README.TXT");
+    // Were the file asked for, the camera would refuse and the fault would be used up.
+    simulator->injectFault(sim::Fault::Rejected, "PR");
+    saveAs(QString());
+    QCOMPARE(answers->describe(), QStringLiteral("Save As: All files (*)"));
+    QCOMPARE(answers->seen().first().current, QFileInfo(target).absoluteFilePath());
+    QVERIFY(!simulator->withCamera([](sim::Camera& c) { return c.faults().isEmpty(); }));
+    QCOMPARE(namesIn(target), QStringList());
+    QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
+
+    // Folders have nothing to save.
+    select("LOG");
+    QVERIFY(!window->findChild<QPushButton*>(QStringLiteral("saveAsPushButton"))->isEnabled());
+    QVERIFY(!window->actionSaveEntryAs->isEnabled());
+}
+
+void DiskTest::saveAsUnwritable_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("read-only folder") << "read-only";
+    QTest::newRow("a file where the folder should be") << "file";
+}
+
+void DiskTest::saveAsUnwritable()
+{
+    QFETCH(QString, how);
+    const QString target = savingFolder();
+    const QString folder = QDir(target).filePath(QStringLiteral("FOLDER"));
+    if (how == QLatin1String("file")) {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir(target).mkdir(QStringLiteral("FOLDER")));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("folder permissions do not bind this user");
+        }
+    }
+    connectAndList();
+    select("README.TXT");
+    const QString path = QDir(folder).filePath(QStringLiteral("README.TXT"));
+    saveAs(path);
+    QCOMPARE(answers->titles(), (QStringList{"Save As", "Save File Error"}));
+    const QString box = answers->seen().value(1).text;
+    const QString start = "README.TXT could not be saved as " + QDir::toNativeSeparators(path) + ": ";
+    QVERIFY2(box.startsWith(start) && box.size() > start.size() + 4 &&
+                 box.endsWith(". Choose a folder you can write to and that has free space."),
+             qPrintable(box));
+    if (how == QLatin1String("file"))
+        QCOMPARE(namesIn(target), QStringList{"FOLDER"});
+    else
+        QCOMPARE(namesIn(folder), QStringList());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void DiskTest::saveAsCutShort_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("stopped mid-transfer") << true;
+    QTest::newRow("refused by the camera") << false;
+}
+
+void DiskTest::saveAsCutShort()
+{
+    QFETCH(bool, stopped);
+    // Long enough at the line's rate to be stopped on the way.
+    connectToSimulator(102, true);
+    simulator->withCamera([](sim::Camera& c) { c.card().appendLine("LONG.TXT", QByteArray(30000, 'x')); });
+    ui()->LSPushButton->click();
+    select("LONG.TXT");
+    if (!stopped)
+        simulator->injectFault(sim::Fault::Rejected, "PR");
+    const QString target = savingFolder();
+    const QString path = QDir(target).filePath(QStringLiteral("LONG.TXT"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("keep me");
+    }
+    QTimer looker;
+    bool stopPressed = false;
+    connect(&looker, &QTimer::timeout, this, [&] {
+        if (stopped && !stopPressed && window->GUIFuture.isRunning() && window->GUIFuture.progressValue() > 0) {
+            stopPressed = true;
+            window->actionStop->trigger();
+        }
+    });
+    looker.start(5);
+    // The dialog's own question about replacing the file there.
+    answers->answerNextQuestion(QMessageBox::Yes);
+    saveAs(path);
+    looker.stop();
+    QCOMPARE(stopPressed, stopped);
+    // A stop says so in the status bar; a refusal in a box. The file there is untouched.
+    QStringList boxes{"Save As", "Save As"};
+    if (!stopped)
+        boxes.append("Save File Error");
+    QCOMPARE(answers->titles(), boxes);
+    QCOMPARE(contentsOf(path), QByteArray("keep me"));
+    QCOMPARE(namesIn(target), QStringList{"LONG.TXT"});
 }
 
 void DiskTest::tooLargeFileIsNotTransferred()
@@ -553,10 +778,13 @@ void DiskTest::busyRefusalRestoresControls()
         ui()->hiddenCheckBox->click();
         ui()->LSPushButton->click();
         ui()->DSRefreshButton->click();
+        // Refused before its dialog shows.
+        window->actionSaveEntryAs->trigger();
     });
     ui()->actionSleep_Lightly->trigger();
     QCOMPARE(answers->describe(), QStringList({"Rename Entry Error: " + Busy, "Change Attributes Error: " + Busy,
                                                "List Directory Error: " + Busy, "Disk Space Error: " + Busy,
+                                               "Save File Error: " + Busy,
                                                "Sleep Lightly Error: The Tarsic4 is not responding"})
                                       .join('\n'));
     QCOMPARE(ui()->entryNameEdit->text(), QStringLiteral("README.TXT"));

@@ -73,10 +73,11 @@ protected:
         window->show();
     }
 
-    // A window connected to a fresh simulator; no box may be left over.
-    void connectToSimulator(int firmware = 102)
+    // A window connected to a fresh simulator; no box may be left over. A paced one sends at
+    // the line's rate, so that a transfer takes the time it takes on a real camera.
+    void connectToSimulator(int firmware = 102, bool paced = false)
     {
-        startSimulator(firmware);
+        startSimulator(firmware, paced);
         makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath()}});
         answers->chooseItem(0);
         window->ui->actionBegin->trigger();
