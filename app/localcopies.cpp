@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -99,12 +98,24 @@ QString LocalCopies::open(const QString& name, const QByteArray& data)
         .arg(name, shown);
 }
 
-QString LocalCopies::save(const QString& name, const QByteArray& data, const QString& path)
+SavedCopy::SavedCopy(const QString& name, const QString& path)
+    : m_name(name),
+      m_file(path)
 {
-    // Written beside the file and renamed over it at the end, so a failure keeps what was there.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-        return QString();
+}
+
+QString SavedCopy::open()
+{
+    return m_file.open(QIODevice::WriteOnly) ? QString() : failure();
+}
+
+QString SavedCopy::commit(const QByteArray& data)
+{
+    return m_file.write(data) == data.size() && m_file.commit() ? QString() : failure();
+}
+
+QString SavedCopy::failure() const
+{
     return tr("%1 could not be saved as %2: %3. Choose a folder you can write to and that has free space.")
-        .arg(name, QDir::toNativeSeparators(path), file.errorString());
+        .arg(m_name, QDir::toNativeSeparators(m_file.fileName()), m_file.errorString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QString>
 
 #include <functional>
@@ -32,10 +33,6 @@ public:
     // Writes `data` as `name` into the folder of copies and opens it; the failure's message,
     // naming its cause and the path, or an empty text.
     QString open(const QString& name, const QByteArray& data);
-    // Writes `data` to `path`, replacing the file there only once all of it is written; the
-    // failure's message, or an empty text.
-    static QString save(const QString& name, const QByteArray& data, const QString& path);
-
     // The path of `name` inside the folder; empty when the folder cannot be made.
     QString pathOf(const QString& name);
     // The folder, or an empty text before the first copy.
@@ -44,4 +41,25 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     Opener m_opener;
+};
+
+// A card file saved where the user said. It is opened before the transfer, so that a place
+// that cannot be written is reported before the wait, and replaces what is there only once
+// all of it is written: a failed or stopped transfer leaves the folder as it was.
+class SavedCopy
+{
+    Q_DECLARE_TR_FUNCTIONS(SavedCopy)
+
+public:
+    SavedCopy(const QString& name, const QString& path);
+
+    // Each gives the failure's message, naming the path and the cause, or an empty text.
+    QString open();
+    QString commit(const QByteArray& data);
+
+private:
+    QString failure() const;
+
+    QString m_name;
+    QSaveFile m_file;
 };

@@ -166,14 +166,19 @@ void MainWindow::copyCardFile(QTreeWidgetItem* item, CardFileUse use)
                            : tr("%1 is not saved: it is %2 bytes, and files larger than %3 bytes are not copied "
                                 "from the card."))
                       .arg(name, listed, QLocale().toString(MaxCopiedFileSize));
-    if (!refused.isEmpty()) {
-        QMessageBox::critical(this, title, refused, QMessageBox::Ok);
-        unlockGraphicalUserInterface();
-        return;
+    // Where to save is settled before anything is sent: a cancel, or a place that cannot be
+    // written, leaves the camera alone.
+    std::optional<SavedCopy> saved;
+    bool cancelled = false;
+    if (refused.isEmpty() && !opening) {
+        const QString target = askFile(true, tr("Save As"), name, tr("All files (*)"));
+        cancelled = target.isEmpty();
+        if (!cancelled)
+            refused = saved.emplace(name, target).open();
     }
-    // Asked before anything is sent, so that a cancel leaves the camera alone.
-    const QString target = opening ? QString() : askFile(true, tr("Save As"), name, tr("All files (*)"));
-    if (!opening && target.isEmpty()) {
+    if (cancelled || !refused.isEmpty()) {
+        if (!refused.isEmpty())
+            QMessageBox::critical(this, title, refused, QMessageBox::Ok);
         unlockGraphicalUserInterface();
         return;
     }
@@ -192,7 +197,7 @@ void MainWindow::copyCardFile(QTreeWidgetItem* item, CardFileUse use)
         else if (opening)
             failure = localCopies.open(name, buffer.left(GUIResult));
         else
-            failure = LocalCopies::save(name, buffer.left(GUIResult), target);
+            failure = saved->commit(buffer.left(GUIResult));
         if (!failure.isEmpty())
             QMessageBox::critical(this, title, failure, QMessageBox::Ok);
     }

@@ -457,6 +457,8 @@ void DiskTest::saveAsUnwritable()
     }
     connectAndList();
     select("README.TXT");
+    // Told before the transfer: the camera is not asked for the file.
+    simulator->injectFault(sim::Fault::Rejected, "PR");
     const QString path = QDir(folder).filePath(QStringLiteral("README.TXT"));
     saveAs(path);
     QCOMPARE(answers->titles(), (QStringList{"Save As", "Save File Error"}));
@@ -465,6 +467,7 @@ void DiskTest::saveAsUnwritable()
     QVERIFY2(box.startsWith(start) && box.size() > start.size() + 4 &&
                  box.endsWith(". Choose a folder you can write to and that has free space."),
              qPrintable(box));
+    QVERIFY(!simulator->withCamera([](sim::Camera& c) { return c.faults().isEmpty(); }));
     if (how == QLatin1String("file"))
         QCOMPARE(namesIn(target), QStringList{"FOLDER"});
     else
