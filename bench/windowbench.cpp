@@ -132,7 +132,10 @@ bool WindowBench::waitFor(const std::function<bool()>& condition, int timeoutMs)
 
 void WindowBench::spin(int ms)
 {
-    waitFor([] { return false; }, ms);
+    // One timer for the whole time, so the harness does not wake the loop itself.
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void WindowBench::report(const char* name, double value, const char* unit)

@@ -1,5 +1,6 @@
 #include "serialstream.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #ifdef Q_OS_LINUX
@@ -126,15 +127,33 @@ qint64 SerialStream::read(char* data, qint64 maxSize)
 
 qint64 SerialStream::write(const char* data, qint64 size)
 {
-    qint64 written = m_port.write(data, size);
-    if (written != size)
+    const qint64 total = size;
+#ifdef Q_OS_LINUX
+    // Straight to the descriptor while the port holds nothing unsent: one system call for a
+    // command instead of a poll and a write. What the driver does not take now, and any
+    // error, goes the port's own way below, which reports it.
+    if (m_port.isOpen() && m_port.bytesToWrite() == 0) {
+        while (size > 0) {
+            const ssize_t n = ::write(int(m_port.handle()), data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            data += n;
+            size -= n;
+        }
+        if (size == 0)
+            return total;
+    }
+#endif
+    if (m_port.write(data, size) != size)
         return -1;
     // No event loop runs on the device thread, so push the bytes out here.
     while (m_port.bytesToWrite() > 0) {
         if (!m_port.waitForBytesWritten(WriteTimeoutMsecs))
             return -1;
     }
-    return written;
+    return total;
 }
 
 bool SerialStream::flush()

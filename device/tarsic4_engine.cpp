@@ -249,9 +249,9 @@ int Tarsic4::idleCamera()
     for (_idleAttempts = IdleAttempts; _idleAttempts > 0; --_idleAttempts) {
         try {
             _setReadTimeout(IdleTimeout);
-            for (int i = 0; i < 3; ++i)
-                _com.write(uint8_t(0));
-            _com.write("\rGV\r");
+            // Three zero bytes, then "\rGV\r", in one write.
+            static const uint8_t wakeAndAsk[] = {0, 0, 0, '\r', 'G', 'V', '\r'};
+            _com.write(wakeAndAsk, sizeof wakeAndAsk);
             _waitForString(expected);
             return SUCCESS;
         } catch (const Abort& abort) {
