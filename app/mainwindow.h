@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -351,14 +352,25 @@ private:
     QElapsedTimer streamClock, lastRate;
     qint64 packetsCounted = 0, packetsAtLastRate = 0;
 
-    // Status polling (mainwindow_status.cpp)
-    void startStatusQuery(StatusQuery query);
+    // Status polling (mainwindow_status.cpp). A round of the eight readings runs on the
+    // device thread as one call, one query at a time, so that the window wakes once a round.
+    struct StatusRound
+    {
+        int readings[8] = {};            // in the order they were taken
+        int taken = 0;                   // readings that came in
+        bool stopped = false;            // the reading that failed was cut short by a stop
+        std::atomic<bool> cancel{false}; // ends the round after the reading in flight
+    };
+    static int takeStatusRound(StatusRound* round);
+    void beginStatusRound();
+    // The pacing timer's: begins the next round unless polling ended meanwhile.
     void startStatusRound();
     QLabel* statusLabel(StatusQuery query) const;
-    // A status query has been started and statusUpdate() has not handled it yet.
+    // A round has been started and statusUpdate() has not handled it yet.
     bool statusQueryInFlight = false;
+    StatusRound statusRound;
     // Rounds are paced: the next one starts from this timer when the last came quickly.
-    // Meanwhile statusUpdateRRobin names the query that comes next.
+    // statusUpdateRRobin names the reading a round starts at, or the one that failed.
     QTimer statusRoundTimer;
     QElapsedTimer statusRoundStarted;
 

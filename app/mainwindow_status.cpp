@@ -22,37 +22,55 @@ constexpr int Cycle[CycleLength] = {0, 1, 2, 3, 4, 5, 7, 6}; // GB GD GP GR PI T
 
 } // namespace
 
-void MainWindow::startStatusQuery(StatusQuery query)
+int MainWindow::takeStatusRound(StatusRound* round)
 {
-    statusUpdateRRobin = query;
-    if (query == GB)
-        statusRoundStarted.start();
-    switch (query) {
-    case GB:
-        statusFuture = runOnDevice(getButtonStateWrapper);
-        break;
-    case GD:
-        statusFuture = runOnDevice(getButtonDurationWrapper);
-        break;
-    case GP:
-        statusFuture = runOnDevice(getButtonPressedWrapper);
-        break;
-    case GR:
-        statusFuture = runOnDevice(getButtonReleasedWrapper);
-        break;
-    case PI:
-        statusFuture = runOnDevice(panInputWrapper);
-        break;
-    case TI:
-        statusFuture = runOnDevice(tiltInputWrapper);
-        break;
-    case GPS:
-        statusFuture = runOnDevice(getServoPositionWrapper, 0);
-        break;
-    case GTS:
-        statusFuture = runOnDevice(getServoPositionWrapper, 1);
-        break;
+    round->taken = 0;
+    round->stopped = false;
+    for (const int query : Cycle) {
+        if (round->cancel.load())
+            return 0;
+        int reading = 0;
+        switch (StatusQuery(query)) {
+        case GB:
+            reading = getButtonStateWrapper();
+            break;
+        case GD:
+            reading = getButtonDurationWrapper();
+            break;
+        case GP:
+            reading = getButtonPressedWrapper();
+            break;
+        case GR:
+            reading = getButtonReleasedWrapper();
+            break;
+        case PI:
+            reading = panInputWrapper();
+            break;
+        case TI:
+            reading = tiltInputWrapper();
+            break;
+        case GPS:
+            reading = getServoPositionWrapper(0);
+            break;
+        case GTS:
+            reading = getServoPositionWrapper(1);
+            break;
+        }
+        if (reading < 0) {
+            round->stopped = Tarsic.wasStopped();
+            return reading;
+        }
+        round->readings[round->taken++] = reading;
     }
+    return 0;
+}
+
+void MainWindow::beginStatusRound()
+{
+    statusUpdateRRobin = GB;
+    statusRoundStarted.start();
+    statusRound.cancel = false;
+    statusFuture = runOnDevice(takeStatusRound, &statusRound);
     statusQueryInFlight = true;
     statusFutureWatcher.setFuture(statusFuture);
 }
@@ -84,7 +102,7 @@ void MainWindow::startStatusRound()
 {
     // Polling may have been switched off, or on again with a round of its own, meanwhile.
     if (statusUpdateEnable && !statusQueryInFlight && !closeRequested)
-        startStatusQuery(GB);
+        beginStatusRound();
 }
 
 void MainWindow::statusEnable()
@@ -98,7 +116,7 @@ void MainWindow::statusEnable()
         // One query in flight at most: a chain already running is left alone.
         if (!statusUpdateEnable && !closeRequested) {
             statusUpdateEnable = true;
-            startStatusQuery(GB);
+            beginStatusRound();
         }
         ui->StatusCGroupBox->setChecked(statusUpdateEnable);
     } else {
@@ -113,23 +131,20 @@ void MainWindow::statusUpdate()
     // The watcher has reported the future finished, so this does not wait.
     statusResult = statusFuture.result();
     noticeLostLine();
+    for (int step = 0; step < statusRound.taken; ++step)
+        statusLabel(StatusQuery(Cycle[step]))->setNum(statusRound.readings[step]);
     const bool failed = statusResult < 0;
-    if (!failed)
-        statusLabel(statusUpdateRRobin)->setNum(statusResult);
+    if (failed)
+        statusUpdateRRobin = StatusQuery(Cycle[statusRound.taken]);
 
     if (statusUpdateEnable && !failed && !closeRequested) {
-        int step = 0;
-        while (Cycle[step] != statusUpdateRRobin)
-            ++step;
-        const StatusQuery next = StatusQuery(Cycle[(step + 1) % CycleLength]);
         const qint64 wait = RoundIntervalMs - statusRoundStarted.elapsed();
-        if (next == GB && wait > 0) {
+        if (wait > 0) {
             // The next round waits its turn; nothing is in flight meanwhile.
-            statusUpdateRRobin = GB;
             statusRoundTimer.start(int(wait));
             return;
         }
-        startStatusQuery(next);
+        beginStatusRound();
         return;
     }
     // The chain ends here: after a failure, on closing, or because a stopper waits.
@@ -142,7 +157,8 @@ void MainWindow::statusUpdate()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    if (failed && !lineLost) {
+    // A stop the user pressed meanwhile ended polling; that is no error.
+    if (failed && !lineLost && !statusRound.stopped) {
         diagnostics->noteError(tr("Get Status Update Error"), errorString(statusResult));
         QMessageBox::critical(this, tr("Get Status Update Error"), errorString(statusResult), QMessageBox::Ok);
     }

@@ -81,8 +81,10 @@ void MainWindow::stopStatusPolling()
     statusUpdateEnable = false;
     statusRoundTimer.stop();
     ui->StatusCGroupBox->setChecked(false);
-    // statusUpdate() leaves this loop once it has handled the query in flight; a stop never
-    // waits for a query that is not running.
-    if (statusQueryInFlight)
+    // statusUpdate() leaves this loop once it has handled the round in flight, which ends
+    // after its reading in flight; a stop never waits for a round that is not running.
+    if (statusQueryInFlight) {
+        statusRound.cancel = true;
         statusEventLoop.exec();
+    }
 }

@@ -5,15 +5,13 @@
 
 #include "ui_mainwindow.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
-#include <unistd.h>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -22,26 +20,13 @@ constexpr int WarmUpMs = 1000;
 constexpr int MeasureMs = 5000;
 constexpr int TickMs = 5;
 
-// Processor seconds of the process's threads, the simulated camera's excepted.
-double windowCpuSeconds()
+// Processor seconds of the process's threads, the simulated camera's excepted, to the
+// nanosecond (the kernel's per-thread tick counts are too coarse for a few percent).
+double windowCpuSeconds(WindowBench& bench)
 {
-    const double tick = double(::sysconf(_SC_CLK_TCK));
-    double seconds = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
-        if (!comm.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
-            continue;
-        if (comm.readAll().trimmed() == "tarsic4-sim")
-            continue;
-        // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            seconds += (fields[11].toDouble() + fields[12].toDouble()) / tick;
-    }
-    return seconds;
+    timespec used{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) + used.tv_nsec / 1e9 - bench.simulator().workerCpuSeconds();
 }
 
 // Measures while the event loop runs for MeasureMs: the window's share of a core, and with
@@ -66,7 +51,7 @@ Measurement measure(WindowBench& bench, bool lateness)
         since.start();
     });
     QElapsedTimer wall;
-    const double cpuBefore = windowCpuSeconds();
+    const double cpuBefore = windowCpuSeconds(bench);
     wall.start();
     since.start();
     if (lateness)
@@ -75,7 +60,7 @@ Measurement measure(WindowBench& bench, bool lateness)
     ticker.stop();
     Measurement m;
     m.seconds = wall.nsecsElapsed() / 1e9;
-    m.cpuPercent = 100 * (windowCpuSeconds() - cpuBefore) / m.seconds;
+    m.cpuPercent = 100 * (windowCpuSeconds(bench) - cpuBefore) / m.seconds;
     if (!late.empty()) {
         std::sort(late.begin(), late.end());
         m.latenessP99Ms = late[std::min(late.size() - 1, size_t(late.size() * 0.99))];
@@ -95,6 +80,10 @@ struct StreamFigures
         QObject::connect(&window.statusFutureWatcher, &QFutureWatcher<int>::finished, &window, [&] {
             rounds += window.statusUpdateEnable && window.statusUpdateRRobin == MainWindow::GB;
         });
+        // The connected window left alone first: the floor the polling figure stands on
+        // (the harness's own timer that answers boxes included).
+        bench.spin(WarmUpMs);
+        bench.report("status_idle_cpu_percent", measure(bench, false).cpuPercent, "%");
         QGroupBox* box = bench.ui()->StatusCGroupBox;
         box->setChecked(true);
         Q_EMIT box->clicked(true);

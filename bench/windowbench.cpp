@@ -92,6 +92,9 @@ MainWindow& WindowBench::connect(const sim::PtySimulator::Options& options)
         std::fprintf(stderr, "bench_window: the window does not connect: %s\n", qPrintable(m_answers->describe()));
         std::exit(1);
     }
+    // Boxes are rare from here on; looking for one a hundred times a second would be the
+    // harness's cost counted as the window's.
+    m_answers->setInterval(100);
     return *m_window;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #ifdef Q_OS_LINUX
 #include <sys/epoll.h>
@@ -12,6 +13,8 @@
 namespace {
 // Long enough for a full command at the slowest rate the camera uses.
 constexpr int WriteTimeoutMsecs = 2000;
+// The most taken from the descriptor at once.
+constexpr size_t InputChunk = 32768;
 }
 
 SerialStream::SerialStream(const QString& portName)
@@ -51,12 +54,12 @@ bool SerialStream::open(QIODevice::OpenMode mode)
 
 qint64 SerialStream::bytesAvailable()
 {
-    return m_port.bytesAvailable();
+    return m_port.bytesAvailable() + (m_inputEnd - m_inputPos);
 }
 
 qint64 SerialStream::bytesWaiting()
 {
-    qint64 waiting = m_port.bytesAvailable();
+    qint64 waiting = bytesAvailable();
 #ifdef Q_OS_LINUX
     int queued = 0;
     if (m_port.isOpen() && ::ioctl(int(m_port.handle()), FIONREAD, &queued) == 0)
@@ -69,7 +72,7 @@ bool SerialStream::waitForReadyRead(int msecs)
 {
 #ifdef Q_OS_LINUX
     if (m_readable >= 0) {
-        if (m_port.bytesAvailable() > 0)
+        if (bytesAvailable() > 0)
             return true;
         epoll_event events[2] = {};
         const int n = ::epoll_wait(m_readable, events, 2, msecs);
@@ -86,8 +89,7 @@ bool SerialStream::waitForReadyRead(int msecs)
         }
         if (!readable)
             return false; // the time is up, or the wait was woken
-        // Let the port take in what arrived.
-        if (m_port.waitForReadyRead(0))
+        if (takeIn())
             return true;
         // A line that hung up stays "ready" with nothing to read: it is lost.
         if (hungUp)
@@ -96,6 +98,27 @@ bool SerialStream::waitForReadyRead(int msecs)
     }
 #endif
     return m_port.waitForReadyRead(msecs);
+}
+
+bool SerialStream::takeIn()
+{
+#ifdef Q_OS_LINUX
+    // Read by the descriptor itself, as the port's notifier would with an event loop: one
+    // system call for what arrived. Only called once everything before was taken.
+    m_input.resize(InputChunk);
+    m_inputPos = m_inputEnd = 0;
+    ssize_t n;
+    do
+        n = ::read(int(m_port.handle()), m_input.data(), m_input.size());
+    while (n < 0 && errno == EINTR);
+    m_inputEnd = qMax<ssize_t>(n, 0);
+    // What the port reports as a resource error: the adapter or the terminal is gone.
+    if (n < 0 && (errno == EIO || errno == ENXIO || errno == ENODEV || errno == EBADF))
+        m_lost = true;
+    return n > 0;
+#else
+    return false;
+#endif
 }
 
 bool SerialStream::setWakeDescriptor(int fd)
@@ -122,7 +145,13 @@ bool SerialStream::lineLost() const
 
 qint64 SerialStream::read(char* data, qint64 maxSize)
 {
-    return m_port.read(data, maxSize);
+    // The port's own buffer holds the older bytes, when it holds any.
+    if (m_port.bytesAvailable() > 0 || m_inputPos == m_inputEnd)
+        return m_port.read(data, maxSize);
+    const qint64 n = qMin<qint64>(maxSize, m_inputEnd - m_inputPos);
+    std::memcpy(data, m_input.data() + m_inputPos, size_t(n));
+    m_inputPos += n;
+    return n;
 }
 
 qint64 SerialStream::write(const char* data, qint64 size)

@@ -4,6 +4,8 @@
 
 #include <QSerialPort>
 
+#include <vector>
+
 // ByteStream over a QSerialPort. Created, used and destroyed on one thread: the port's
 // notifiers belong to the thread that creates it.
 class SerialStream final : public ByteStream
@@ -27,7 +29,13 @@ public:
     bool setWakeDescriptor(int fd) override;
 
 private:
+    // Reads what the descriptor has into m_input; false when nothing came.
+    bool takeIn();
+
     QSerialPort m_port;
+    std::vector<char> m_input; // read from the descriptor; not yet taken: m_inputPos to m_inputEnd
+    qint64 m_inputPos = 0;
+    qint64 m_inputEnd = 0;
     int m_readable = -1; // an epoll set holding the port's descriptor, where there is one
     bool m_lost = false;
     int m_wake = -1;

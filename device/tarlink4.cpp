@@ -94,7 +94,12 @@ int Tarlink4::available()
 
 int Tarlink4::waitAvailable(unsigned long maxWaitMs)
 {
+    // What was written is a command on its way before the wait, not after its answer came.
+    if (_traffic)
+        _traffic->waiting(false);
     const qint64 n = Tarlink.available(int(qMin<unsigned long>(maxWaitMs, INT_MAX)));
+    if (_traffic)
+        _traffic->waiting(n <= 0);
     return n > 0 ? int(qMin<qint64>(n, INT_MAX)) : 0;
 }
 

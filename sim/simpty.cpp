@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -164,6 +166,16 @@ void PtySimulator::setMessagesEnabled(bool on)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_camera.setMessagesEnabled(on);
+}
+
+double PtySimulator::workerCpuSeconds()
+{
+    clockid_t clock;
+    timespec used{};
+    if (!m_thread.joinable() || ::pthread_getcpuclockid(m_thread.native_handle(), &clock) != 0
+        || ::clock_gettime(clock, &used) != 0)
+        return 0;
+    return double(used.tv_sec) + used.tv_nsec / 1e9;
 }
 
 } // namespace sim

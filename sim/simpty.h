@@ -37,6 +37,9 @@ public:
     QString linkPath() const { return m_options.linkPath; }
     // A HangUp fault closed the line.
     bool hasHungUp() const { return m_hungUp.load(); }
+    // Processor time the worker thread has used, in seconds (0 when it does not run), so
+    // that a measurement of the host in the same process can leave the camera out.
+    double workerCpuSeconds();
 
     void injectFault(Fault kind, const QByteArray& command = {}, int errorCode = 0);
     void clearFaults();

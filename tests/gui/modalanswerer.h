@@ -32,6 +32,8 @@ public:
     };
 
     ModalAnswerer();
+    // How often it looks for a dialog to answer (10 ms unless set).
+    void setInterval(int ms) { m_timer.setInterval(ms); }
 
     void chooseItem(int index) { m_itemAnswers.append(index); }
     void cancelNextDialog() { m_itemAnswers.append(-1); }

@@ -1,15 +1,64 @@
-// Status polling against the simulated camera: the round robin and its readings, switching
-// it off, failed queries, the actions that stop it first, the busy lock and closing.
+// Status polling against the simulated camera: the readings in their order on the line, in
+// paced rounds, switching it off, failed queries, the actions that stop it first, a stop
+// pressed meanwhile, the busy lock and closing.
 #include "windowfixture.h"
 
+#include "devicethread.h"
 #include "globals.h"
+#include "traffic.h"
 
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QMutex>
 #include <QPushButton>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+
+namespace {
+
+// The commands written to the camera from now on, the idle step that precedes each left out.
+class CommandLog
+{
+public:
+    CommandLog()
+    {
+        callOnDevice([log = m_log] {
+            Tarsic.setTrafficObserver([log](const TrafficEvent& event) {
+                if (event.direction != TrafficEvent::Direction::Sent || event.kind != TrafficEvent::Kind::Command)
+                    return;
+                QString command = QString::fromStdString(event.text);
+                if (command == QLatin1String("\\0\\0\\0\\rGV\\r"))
+                    return;
+                command.chop(2); // the escaped carriage return
+                QMutexLocker lock(&log->mutex);
+                log->commands.append(command);
+            });
+        });
+    }
+    ~CommandLog()
+    {
+        callOnDevice([] { Tarsic.setTrafficObserver({}); });
+    }
+    QStringList commands() const
+    {
+        QMutexLocker lock(&m_log->mutex);
+        return m_log->commands;
+    }
+
+private:
+    struct Shared
+    {
+        QMutex mutex;
+        QStringList commands;
+    };
+    std::shared_ptr<Shared> m_log = std::make_shared<Shared>();
+};
+
+const QStringList Round{"GB", "GD", "GP", "GR", "PI", "TI", "GS 0", "GS 1"};
+
+} // namespace
 
 class StatusTest : public WindowFixture
 {
@@ -37,6 +86,7 @@ private Q_SLOTS:
     void stoppersWaitForTheQueryInFlight();
     void busyClickPutsTheBoxBack_data();
     void busyClickPutsTheBoxBack();
+    void stopWhileAStopperWaits();
     void closeWhilePolling();
 
 private:
@@ -47,7 +97,7 @@ private:
         box->setChecked(!box->isChecked());
         Q_EMIT box->clicked(box->isChecked());
     }
-    // Counts the queries handled, in the order of the query that follows each.
+    // Notes each round handled: the reading the next starts at, or -1 once polling is off.
     void recordQueries()
     {
         connect(&window->statusFutureWatcher, &QFutureWatcher<int>::finished, this,
@@ -84,13 +134,14 @@ void StatusTest::readingsInTheirOrder()
         c.pins().pin(1).external = false; // something pulls the tilt pin low
     });
     simulator->pressButton(5000);
+    CommandLog log;
     recordQueries();
     clickStatusBox();
     QVERIFY(polling());
-    QCOMPARE(int(window->statusUpdateRRobin), 0); // the button's state first
-    QTRY_VERIFY(following.size() >= 10);
-    // GD GP GR PI TI, then the pan servo (GPS 7) before the tilt servo (GTS 6), and round again.
-    QCOMPARE(following.mid(0, 10), (QList<int>{1, 2, 3, 4, 5, 7, 6, 0, 1, 2}));
+    QTRY_VERIFY(following.size() >= 2);
+    // GB GD GP GR PI TI, then the pan servo before the tilt servo, and round again.
+    QCOMPARE(log.commands().mid(0, 10), Round + QStringList({"GB", "GD"}));
+    QCOMPARE(following.mid(0, 2), (QList<int>{0, 0}));
     const QStringList shown = readings().split(QLatin1Char(' '));
     QCOMPARE(shown.at(0), QStringLiteral("1")); // held
     QVERIFY(shown.at(1).toInt() > 0);           // for a while already
@@ -106,39 +157,43 @@ void StatusTest::readingsInTheirOrder()
 void StatusTest::uncheckWaitsForTheQueryInFlight()
 {
     connectToSimulator();
+    CommandLog log;
     recordQueries();
     clickStatusBox();
-    QTRY_VERIFY(following.size() >= 3);
-    // Between rounds nothing is in flight; catch a query on its way.
+    QTRY_VERIFY(following.size() >= 1);
+    // Between rounds nothing is in flight; catch a round on its way.
     QTRY_VERIFY(window->statusQueryInFlight);
     clickStatusBox();
-    // The answer in flight was handled before the click returned; nothing follows it.
+    // The round in flight ended after its reading in flight and was handled before the click
+    // returned; nothing follows it.
     verifyOff();
     QCOMPARE(following.last(), -1);
     const qsizetype handled = following.size();
+    const qsizetype sent = log.commands().size();
     QTest::qWait(100);
     QCOMPARE(following.size(), handled);
+    QCOMPARE(log.commands().size(), sent);
     QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
 
     // Checking again starts over at the button's state.
     clickStatusBox();
-    QCOMPARE(int(window->statusUpdateRRobin), 0);
-    QTRY_VERIFY(following.size() >= handled + 2);
+    QTRY_VERIFY(following.size() >= handled + 1);
     clickStatusBox();
     verifyOff();
+    QCOMPARE(log.commands().at(sent), QStringLiteral("GB"));
 }
 
 void StatusTest::roundsArePaced()
 {
     connectToSimulator();
+    CommandLog log;
     QElapsedTimer clock;
     int rounds = 0;
     qint64 elapsed = -1;
-    // Each handled query with the button's state next closes a round; after the fourth,
-    // switch off (between rounds when the camera answers quickly enough to leave a gap).
+    // After the fourth round, switch off (between rounds when the camera answers quickly
+    // enough to leave a gap).
     connect(&window->statusFutureWatcher, &QFutureWatcher<int>::finished, this, [&] {
-        following.append(int(window->statusUpdateRRobin));
-        rounds += window->statusUpdateRRobin == 0;
+        ++rounds;
         if (rounds == 4 && elapsed < 0) {
             elapsed = clock.elapsed();
             clickStatusBox();
@@ -150,14 +205,12 @@ void StatusTest::roundsArePaced()
     verifyOff();
     // Rounds start at most every 50 ms, however fast the camera answers...
     QVERIFY2(elapsed >= 3 * 50, qPrintable(QStringLiteral("4 rounds in %1 ms").arg(elapsed)));
-    // ... and keep their order.
-    const QList<int> cycle{1, 2, 3, 4, 5, 7, 6, 0};
-    const qsizetype handled = following.size();
-    QVERIFY(handled >= 4 * cycle.size());
-    for (int i = 0; i < 4 * cycle.size(); ++i)
-        QCOMPARE(following.at(i), cycle.at(i % cycle.size()));
+    // ... and keep their order, one query at a time.
+    const QStringList sent = log.commands();
+    QCOMPARE(sent.size(), 4 * Round.size());
+    QCOMPARE(sent, Round + Round + Round + Round);
     QTest::qWait(100);
-    QCOMPARE(following.size(), handled);
+    QCOMPARE(rounds, 4);
     QCOMPARE(answers->describe(), QString());
 }
 
@@ -174,14 +227,18 @@ void StatusTest::failedQueryEndsPolling()
     QFETCH(int, fault);
     QFETCH(QString, message);
     connectToSimulator();
+    CommandLog log;
     recordQueries();
     simulator->injectFault(sim::Fault(fault), "GR");
     clickStatusBox();
     QTRY_VERIFY_WITH_TIMEOUT(!polling(), 10000);
     QCOMPARE(answers->describe(), QStringLiteral("Get Status Update Error: ") + message);
     verifyOff();
-    // Readings before the failure stay; the failed one left its label alone.
-    QCOMPARE(following, (QList<int>{1, 2, 3, -1}));
+    // Nothing was asked after the failed reading, and it is the one named.
+    QCOMPARE(log.commands(), Round.mid(0, 4));
+    QCOMPARE(following, (QList<int>{-1}));
+    QCOMPARE(int(window->statusUpdateRRobin), 3);
+    // Readings before the failure are shown; the failed one left its label alone.
     QCOMPARE(ui()->userButtonReleasedValue->text(), QStringLiteral("0"));
     QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
     // The interface is free and polling can start again.
@@ -190,7 +247,7 @@ void StatusTest::failedQueryEndsPolling()
     QCOMPARE(answers->describe(), QString());
     clickStatusBox();
     QVERIFY(polling());
-    QTRY_VERIFY(following.size() >= 6);
+    QTRY_VERIFY(following.size() >= 3);
     clickStatusBox();
     verifyOff();
     QCOMPARE(answers->describe(), QString());
@@ -213,11 +270,12 @@ void StatusTest::stoppersWaitForTheQueryInFlight()
     QFETCH(QString, action);
     QFETCH(QString, after);
     connectToSimulator();
+    CommandLog log;
     recordQueries();
     // The third query takes its full time and fails: the stopper must wait for it.
     simulator->injectFault(sim::Fault::NoAnswer, "GP");
     clickStatusBox();
-    QTRY_COMPARE(int(window->statusUpdateRRobin), 2);
+    QTRY_VERIFY(log.commands().contains(QStringLiteral("GP")));
     QVERIFY(window->statusQueryInFlight);
     if (QAction* a = window->findChild<QAction*>(action))
         a->trigger();
@@ -225,7 +283,9 @@ void StatusTest::stoppersWaitForTheQueryInFlight()
         window->findChild<QPushButton*>(action)->click();
     // The box came up while the stopper waited, and the stopper then did its work.
     QCOMPARE(answers->describe(), QStringLiteral("Get Status Update Error: The Tarsic4 is not responding"));
-    QCOMPARE(following, (QList<int>{1, 2, -1}));
+    QCOMPARE(following, (QList<int>{-1}));
+    QCOMPARE(log.commands().mid(0, 3), Round.mid(0, 3));
+    QVERIFY(!log.commands().contains(QStringLiteral("GR")));
     verifyOff();
     QCOMPARE(state(), after);
     if (action.endsWith(QLatin1String("StartPushButton"))) {
@@ -263,6 +323,25 @@ void StatusTest::busyClickPutsTheBoxBack()
         clickStatusBox();
     }
     verifyOff();
+}
+
+void StatusTest::stopWhileAStopperWaits()
+{
+    connectToSimulator();
+    recordQueries();
+    // The third query would take its full time; the user presses Stop while End waits for it.
+    simulator->injectFault(sim::Fault::NoAnswer, "GP");
+    CommandLog log;
+    clickStatusBox();
+    QTRY_VERIFY(log.commands().contains(QStringLiteral("GP")));
+    QTimer::singleShot(0, window.get(), [this] { window->findChild<QAction*>(QStringLiteral("actionStop"))->trigger(); });
+    ui()->actionEnd->trigger();
+    // A stop is no error: no box, polling off, and End did its work.
+    QCOMPARE(answers->describe(), QString());
+    QCOMPARE(following, (QList<int>{-1}));
+    verifyOff();
+    QCOMPARE(state(), QStringLiteral("Disconnected "));
+    QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
 }
 
 void StatusTest::closeWhilePolling()

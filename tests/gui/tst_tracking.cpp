@@ -303,7 +303,9 @@ void TrackingTest::startStopsStatusPolling()
     u->StatusCGroupBox->setChecked(true);
     Q_EMIT u->StatusCGroupBox->clicked(true);
     QVERIFY(window->statusUpdateEnable);
-    QTRY_VERIFY(window->statusUpdateRRobin != 0); // at least one reading came in
+    bool roundCame = false;
+    connect(&window->statusFutureWatcher, &QFutureWatcher<int>::finished, this, [&] { roundCame = true; });
+    QTRY_VERIFY(roundCame); // at least one round of readings came in
     u->TCStartPushButton->click();
     QCOMPARE(answers->describe(), QString());
     QVERIFY(!u->StatusCGroupBox->isChecked());

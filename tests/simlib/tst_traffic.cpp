@@ -25,6 +25,7 @@ private Q_SLOTS:
     void beginShowsSweepsAndBanner();
     void frameIsOneSummary();
     void bitmapIsASummary();
+    void unansweredCommandIsSeenAtOnce();
     void noObserverSeesNothing();
 
 private:
@@ -197,6 +198,33 @@ void TrafficTest::bitmapIsASummary()
     QCOMPARE(last[1].kind, Kind::BinarySummary);
     QVERIFY2(QString::fromStdString(last[1].text).startsWith("binary data: 600 bytes"), last[1].text.c_str());
     QCOMPARE(last[2].text, std::string(":"));
+}
+
+// A command the camera does not answer shows while the library still waits for it, and on
+// its own: the next command's idle step is not run into it.
+void TrafficTest::unansweredCommandIsSeenAtOnce()
+{
+    QVERIFY(connect());
+    m_simulator->injectFault(Fault::NoAnswer, "GB");
+    // The observer runs on the calling thread: what it sees during the call comes in time.
+    bool waiting = false;
+    bool seenWhileWaiting = false;
+    Tarsic.setTrafficObserver([&](const TrafficEvent& event) {
+        if (event.kind == Kind::Command && event.text == "GB\\r")
+            seenWhileWaiting = waiting;
+        m_events.push_back(event);
+    });
+    waiting = true;
+    QVERIFY(Tarsic.getButtonState() < 0);
+    waiting = false;
+    QVERIFY(seenWhileWaiting);
+    QCOMPARE(Tarsic.getButtonDuration(), 0);
+    QStringList commands;
+    for (const TrafficEvent& event : m_events) {
+        if (event.kind == Kind::Command)
+            commands.append(QString::fromStdString(event.text));
+    }
+    QCOMPARE(commands.mid(0, 3), (QStringList{"\\0\\0\\0\\rGV\\r", "GB\\r", "\\0\\0\\0\\rGV\\r"}));
 }
 
 void TrafficTest::noObserverSeesNothing()
