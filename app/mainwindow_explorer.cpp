@@ -1,5 +1,6 @@
 // The Disk tab's file explorer: listing the card's current directory, changing into a
-// folder, copying a file to the computer and opening it there, and the selected entry.
+// folder, copying a file to the computer to open it there or save it, the selected entry
+// and its context menu.
 #include "mainwindow.h"
 
 #include "diskentryitem.h"
