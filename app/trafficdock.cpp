@@ -28,30 +28,52 @@ constexpr int RedrawIntervalMs = 33;
 
 // Carries events from the device thread, where the camera's calls run, to the window's
 // thread: the observer only queues an event and, for the first of a batch, posts one call.
+// While nobody watches (the dock hidden) it wakes nobody and keeps only the recent events,
+// which the dock takes when it is shown or asked for them.
 class TrafficFeed : public QObject
 {
     Q_OBJECT
 
 public:
+    struct Batch
+    {
+        std::deque<TrafficEvent> events;
+        size_t dropped = 0; // let go of before they could be taken
+    };
+
     // On the device thread.
     void add(const TrafficEvent& event)
     {
         QMutexLocker lock(&mutex);
+        ++added;
         events.push_back(event);
         // A window that cannot keep up (a modal loop elsewhere) keeps only what it can show.
-        if (events.size() > size_t(TrafficDock::MaximumLines))
+        const size_t keep = watched ? size_t(TrafficDock::MaximumLines) : size_t(TrafficDock::RecentLines);
+        while (events.size() > keep) {
             events.pop_front();
-        if (!notified) {
+            ++dropped;
+        }
+        if (watched && !notified) {
             notified = true;
             QMetaObject::invokeMethod(this, &TrafficFeed::arrived, Qt::QueuedConnection);
         }
     }
     // On the window's thread.
-    std::deque<TrafficEvent> take()
+    Batch take()
     {
         QMutexLocker lock(&mutex);
         notified = false;
-        return std::exchange(events, {});
+        return {std::exchange(events, {}), std::exchange(dropped, 0)};
+    }
+    void setWatched(bool on)
+    {
+        QMutexLocker lock(&mutex);
+        watched = on;
+    }
+    quint64 count()
+    {
+        QMutexLocker lock(&mutex);
+        return added;
     }
 
 Q_SIGNALS:
@@ -60,7 +82,10 @@ Q_SIGNALS:
 private:
     QMutex mutex;
     std::deque<TrafficEvent> events;
+    size_t dropped = 0;
+    quint64 added = 0;
     bool notified = false;
+    bool watched = false;
 };
 
 TrafficDock::TrafficDock(QWidget* parent)
@@ -206,14 +231,26 @@ void TrafficDock::save()
 void TrafficDock::showEvent(QShowEvent* event)
 {
     QDockWidget::showEvent(event);
+    feed->setWatched(true);
     drain();
+}
+
+void TrafficDock::hideEvent(QHideEvent* event)
+{
+    QDockWidget::hideEvent(event);
+    feed->setWatched(false);
+}
+
+quint64 TrafficDock::eventCount() const
+{
+    return feed->count();
 }
 
 void TrafficDock::drain()
 {
-    const std::deque<TrafficEvent> taken = feed->take();
-    events += taken.size();
-    for (const TrafficEvent& event : taken) {
+    const TrafficFeed::Batch taken = feed->take();
+    dropped += taken.dropped;
+    for (const TrafficEvent& event : taken.events) {
         QString line = QString::fromStdString(formatTraffic(event, origin));
         recent.push_back(line);
         if (recent.size() > size_t(RecentLines))

@@ -41,7 +41,7 @@ public:
     QStringList recentLines();
     bool isPaused() const;
     // Events taken from the line since the dock was made.
-    quint64 eventCount() const { return events; }
+    quint64 eventCount() const;
 
 public Q_SLOTS:
     void setPaused(bool paused);
@@ -53,6 +53,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Takes what the line produced since the last time and shows it.
@@ -66,7 +67,6 @@ private:
     std::deque<QString> held;
     // Lines that were let go of before they could be shown.
     size_t dropped = 0;
-    quint64 events = 0;
     QPlainTextEdit* view;
     QToolButton* pauseButton;
 };
