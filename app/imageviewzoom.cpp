@@ -115,6 +115,11 @@ bool ImageViewZoom::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_viewport)
         return false;
     switch (event->type()) {
+    case QEvent::Resize:
+        // The viewport changes size with more than the window: a dock, a tab, the controls'
+        // scroll bar beside it.
+        refit();
+        return false;
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         // 120 is one notch; touchpads send finer steps.

@@ -21,7 +21,7 @@ public:
     // Watches the view's viewport; the view owns this object.
     explicit ImageViewZoom(QGraphicsView* view);
 
-    // The scene rectangle changed or the view was resized. The whole picture is shown again,
+    // The scene rectangle changed or the viewport was resized. The whole picture is shown again,
     // unless the user zoomed into a picture that keeps its size (a live view's next frame).
     void refit();
     // Scales by factor around a point of the viewport; never below the fitted scale.

@@ -73,6 +73,7 @@ MainWindow::MainWindow(QWidget* parent)
         ui->Viewing->addAction(action);
         ui->imageView->addAction(action);
     }
+    WindowFit::keepColumnWidth(ui->viewingScrollArea);
     SFPath = SFSBView->selectionArea();
     connect(SFSBView, &QGraphicsScene::selectionChanged, this, &MainWindow::changedSelection);
 
@@ -156,6 +157,5 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    imageZoom->refit();
     ui->colorTrackingView->fitInView(FTView->sceneRect(), Qt::KeepAspectRatio);
 }

@@ -1,8 +1,10 @@
 #include "windowfit.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 namespace WindowFit {
@@ -57,7 +59,53 @@ QSize frameExtra(const QMainWindow* window)
     return window->frameGeometry().size() - window->geometry().size();
 }
 
+// Sets the area's width whenever its scroll bar comes or goes, or its content's needs change.
+class ColumnWidth : public QObject
+{
+public:
+    explicit ColumnWidth(QScrollArea* area)
+        : QObject(area), m_area(area)
+    {
+        area->verticalScrollBar()->installEventFilter(this);
+        if (area->widget())
+            area->widget()->installEventFilter(this);
+        update();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::LayoutRequest:
+            update();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void update()
+    {
+        const QWidget* content = m_area->widget();
+        if (!content)
+            return;
+        const QScrollBar* bar = m_area->verticalScrollBar();
+        const int barWidth = bar->isVisibleTo(m_area) ? bar->sizeHint().width() : 0;
+        m_area->setMinimumWidth(content->sizeHint().width() + barWidth + 2 * m_area->frameWidth());
+    }
+
+    QScrollArea* m_area;
+};
+
 } // namespace
+
+void keepColumnWidth(QScrollArea* area)
+{
+    new ColumnWidth(area);
+}
 
 void fitWindow(QMainWindow* window, QTabWidget* tabs, const QRect& available)
 {

@@ -4,6 +4,7 @@
 #include <QSize>
 
 class QMainWindow;
+class QScrollArea;
 class QTabWidget;
 
 // The window's size: large enough that no page of the tab widget needs its scroll bars,
@@ -22,5 +23,10 @@ void fitWindow(QMainWindow* window, QTabWidget* tabs, const QRect& available);
 
 // The window, as restored, kept inside `available`.
 void keepInside(QMainWindow* window, const QRect& available);
+
+// A column of controls that scrolls up and down where the window is too short: the area is
+// always as wide as its content, plus its scroll bar while that shows, so nothing is cut off
+// at the side and no sideways scroll bar is needed.
+void keepColumnWidth(QScrollArea* area);
 
 } // namespace WindowFit

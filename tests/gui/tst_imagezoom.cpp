@@ -4,10 +4,13 @@
 #include "imageviewzoom.h"
 #include "windowfixture.h"
 
+#include <QDockWidget>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 class ImageZoomTest : public WindowFixture
@@ -27,6 +30,8 @@ private Q_SLOTS:
     void sameSizeFramesKeepTheZoom();
     void middleButtonPans();
     void selectionAtAnyZoom();
+    void fittedWhereTheViewShows_data();
+    void fittedWhereTheViewShows();
 
 private:
     QGraphicsView* view() const { return ui()->imageView; }
@@ -151,6 +156,56 @@ void ImageZoomTest::selectionAtAnyZoom()
     QVERIFY2(qAbs(selected.left() - 190) <= 1 && qAbs(selected.top() - 140) <= 1, qPrintable(QString::number(selected.left())));
     QVERIFY2(qAbs(selected.right() - 215) <= 1 && qAbs(selected.bottom() - 162) <= 1,
              qPrintable(QString::number(selected.right())));
+}
+
+void ImageZoomTest::fittedWhereTheViewShows_data()
+{
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<bool>("dock");
+    QTest::addColumn<bool>("controlsScroll");
+    // The controls beside the picture scroll; the picture must not.
+    QTest::newRow("window too short for the controls") << QSize(1100, 450) << false << true;
+    // The view shrinks while the window keeps its size.
+    QTest::newRow("traffic dock shown") << QSize(1100, 800) << true << false;
+}
+
+// The whole picture shows, centred in the part of the view on screen, however that part
+// came to its size.
+void ImageZoomTest::fittedWhereTheViewShows()
+{
+    QFETCH(QSize, windowSize);
+    QFETCH(bool, dock);
+    window->resize(windowSize);
+    QCoreApplication::processEvents();
+    QPixmap pixmap(640, 480);
+    pixmap.fill(Qt::darkGreen);
+    window->showFrame(pixmap);
+    if (dock) {
+        const QSize before = view()->viewport()->size();
+        window->findChild<QDockWidget*>(QStringLiteral("trafficDock"))->show();
+        QTRY_VERIFY(view()->viewport()->size() != before);
+        QCOMPARE(window->size(), windowSize);
+    }
+    QWidget* viewport = view()->viewport();
+    const auto placement = [this, viewport] {
+        const QRect shown = viewport->visibleRegion().boundingRect();
+        const QRect picture = view()->mapFromScene(view()->sceneRect()).boundingRect();
+        const int gapsX = (picture.left() - shown.left()) - (shown.right() - picture.right());
+        const int gapsY = (picture.top() - shown.top()) - (shown.bottom() - picture.bottom());
+        const bool fills = picture.width() >= shown.width() - 6 || picture.height() >= shown.height() - 6;
+        return QStringLiteral("%1 %2 %3")
+            .arg(shown.contains(picture) ? QStringLiteral("inside") : QStringLiteral("cut off"),
+                 qAbs(gapsX) <= 2 && qAbs(gapsY) <= 2 ? QStringLiteral("centred") : QStringLiteral("off centre"),
+                 fills ? QStringLiteral("fitted") : QStringLiteral("too small"));
+    };
+    QTRY_COMPARE(placement(), QStringLiteral("inside centred fitted"));
+    QVERIFY(zoom()->fitted());
+    // Scrolling or not, the controls keep their width beside their scroll bar.
+    QFETCH(bool, controlsScroll);
+    QScrollArea* controls = ui()->viewingScrollArea;
+    if (controlsScroll)
+        QVERIFY(controls->verticalScrollBar()->isVisible());
+    QVERIFY(controls->viewport()->width() >= controls->widget()->sizeHint().width());
 }
 
 QTEST_MAIN(ImageZoomTest)

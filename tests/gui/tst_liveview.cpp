@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void boundsBetweenFrames_data();
     void boundsBetweenFrames();
     void lostMidFrame();
+    void firstFrameLikeAStill();
 
 private:
     LiveView* live() const { return window->liveView; }
@@ -191,6 +193,34 @@ void LiveViewTest::lostMidFrame()
     QCOMPARE(answers->titles(), QStringList{QStringLiteral("Camera Disconnected")});
     QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
     QVERIFY(!live()->action()->isEnabled());
+}
+
+// In a window too short for the Viewing tab's controls (they scroll), the first live frame,
+// still filling in, shows where a still frame of its size shows: whole, centred in the part
+// of the view on screen.
+void LiveViewTest::firstFrameLikeAStill()
+{
+    connectToSimulator();
+    window->resize(1100, 450);
+    QGraphicsView* view = ui()->imageView;
+    const auto placed = [this, view] {
+        return view->mapFromScene(window->SFPixmap->sceneBoundingRect()).boundingRect();
+    };
+    QRect first;
+    whileLive([&] {
+        if (first.isNull() && !window->SFPixmap->pixmap().isNull())
+            first = placed();
+        live()->stop();
+    });
+    QVERIFY(!first.isNull());
+    QPixmap still(live()->resolution());
+    still.fill(Qt::darkGreen);
+    window->showFrame(still);
+    QCOMPARE(first, placed());
+    const QRect shown = view->viewport()->visibleRegion().boundingRect();
+    QVERIFY2(shown.contains(first), qPrintable(QStringLiteral("%1,%2 %3x%4 outside what shows")
+                                                  .arg(first.x()).arg(first.y()).arg(first.width()).arg(first.height())));
+    QVERIFY(qAbs((first.top() - shown.top()) - (shown.bottom() - first.bottom())) <= 2);
 }
 
 QTEST_MAIN(LiveViewTest)
