@@ -9,8 +9,25 @@
 
 namespace WindowFit {
 
+namespace {
+
+// Before the window is first shown, a layout keeps the hints its widgets had when it last
+// asked them, and widgets added or changed since (in code, after the form was built) are
+// not polished yet: drop those, so the hints are the ones the window will show with.
+void refreshHints(QWidget* window)
+{
+    window->ensurePolished();
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        widget->updateGeometry();
+    for (QLayout* layout : window->findChildren<QLayout*>())
+        layout->invalidate();
+}
+
+} // namespace
+
 QSize neededSize(QMainWindow* window, QTabWidget* tabs)
 {
+    refreshHints(window);
     // A scroll area's hint is capped at a few dozen lines, whatever it holds: a page in one
     // needs its content's hint, plus the page's margins and the area's frame.
     QSize pages;

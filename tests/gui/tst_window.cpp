@@ -483,8 +483,11 @@ void WindowTest::fitsItsPages_data()
 {
     QTest::addColumn<QSize>("area");
     QTest::addColumn<bool>("roomy");
-    QTest::newRow("large screen") << QSize(4000, 3000) << true;
-    QTest::newRow("small screen") << QSize(1000, 820) << false;
+    QTest::addColumn<bool>("beforeShown");
+    QTest::newRow("large screen") << QSize(4000, 3000) << true << false;
+    QTest::newRow("small screen") << QSize(1000, 820) << false << false;
+    // As the window opens: controls added in code are not laid out yet, and count all the same.
+    QTest::newRow("large screen, before shown") << QSize(4000, 3000) << true << true;
 }
 
 // Every page shows all of its content without scrolling where the screen has room,
@@ -493,9 +496,16 @@ void WindowTest::fitsItsPages()
 {
     QFETCH(QSize, area);
     QFETCH(bool, roomy);
-    makeWindow({});
+    QFETCH(bool, beforeShown);
     const QRect available(QPoint(0, 0), area);
-    WindowFit::fitWindow(window.get(), window->ui->tabWidget, available);
+    if (beforeShown) {
+        window = std::make_unique<MainWindow>();
+        WindowFit::fitWindow(window.get(), window->ui->tabWidget, available);
+        window->show();
+    } else {
+        makeWindow({});
+        WindowFit::fitWindow(window.get(), window->ui->tabWidget, available);
+    }
     QVERIFY(window->width() <= area.width());
     QVERIFY(window->height() <= area.height());
     QTabWidget* tabs = window->ui->tabWidget;
