@@ -60,10 +60,8 @@ Scene::Scene(Rgb background)
 
 Scene Scene::standard()
 {
-    // Slow paths: at most a fifth of a pixel a second on each axis, so an object takes about
-    // three quarters of an hour to cross the picture. Teaching a colour takes a full frame (half a
-    // minute) and a bitmap: meanwhile the red ball moves by a fraction of its radius, so the
-    // bitmap marks it where the frame shows it.
+    // Slow paths: at most about 8 pixels a second, so an object takes about a minute to
+    // cross the picture, and a quick frame and the bitmap after it show it in nearly one place.
     Scene scene({150, 140, 125});
     scene.setTextured(true);
     scene.setNoise(2);
@@ -74,21 +72,21 @@ Scene Scene::standard()
     green.shape = Shape::Box;
     green.colour = {40, 170, 70};
     green.size = 32;
-    green.path = {200, 330, 120, 80, 3760000, 2520000, 0.0, 1.2};
+    green.path = {200, 330, 120, 80, 94000, 63000, 0.0, 1.2};
     scene.addObject(green);
 
     Object blue;
     blue.shape = Shape::Disc;
     blue.colour = {40, 70, 200};
     blue.size = 28;
-    blue.path = {470, 150, 110, 90, 3440000, 2840000, 2.0, 0.4};
+    blue.path = {470, 150, 110, 90, 86000, 71000, 2.0, 0.4};
     scene.addObject(blue);
 
     Object red;
     red.shape = Shape::Disc;
     red.colour = {210, 35, 45};
     red.size = 36;
-    red.path = {320, 240, 180, 120, 5640000, 3760000, 0.0, 0.7};
+    red.path = {320, 240, 180, 120, 141000, 94000, 0.0, 0.7};
     scene.addObject(red);
     return scene;
 }

@@ -197,17 +197,21 @@ void TestSimScene::standardSceneMoves()
 {
     Bench bench;
     const auto redAt = [&] { return bench.camera.scene().placedAt(bench.camera.sceneTime()).last(); };
-    // Slowly: anywhere on its path, while a full frame and then a bitmap go over the line
-    // (40 s), the red ball moves by a fraction of its radius, so that the bitmap marks it
-    // where the frame shows it. In ten minutes it gets somewhere.
+    // Slowly: a few pixels a second, so it takes about a minute across the picture, and no
+    // object rushes anywhere on its path.
     const Scene& scene = bench.camera.scene();
-    for (qint64 t = 0; t < 6000000; t += 10000) {
-        const Scene::Placed from = scene.placedAt(t).last(), to = scene.placedAt(t + 40000).last();
-        const double moved = std::hypot(to.x - from.x, to.y - from.y);
-        QVERIFY2(moved < from.size / 3, qPrintable(QStringLiteral("%1 pixels at %2 s").arg(moved).arg(t / 1000)));
+    for (qint64 t = 0; t < 600000; t += 1000) {
+        const QList<Scene::Placed> from = scene.placedAt(t), to = scene.placedAt(t + 1000);
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            const double moved = std::hypot(to[i].x - from[i].x, to[i].y - from[i].y);
+            QVERIFY2(moved < 12, qPrintable(QStringLiteral("object %1: %2 pixels at %3 s").arg(i).arg(moved).arg(t / 1000)));
+        }
     }
     const Scene::Placed first = redAt();
-    bench.now += 600000;
+    bench.now += 1000;
+    const double inASecond = std::hypot(redAt().x - first.x, redAt().y - first.y);
+    QVERIFY2(inASecond > 2 && inASecond < 12, qPrintable(QString::number(inASecond)));
+    bench.now += 29000;
     const Scene::Placed later = redAt();
     QVERIFY(std::hypot(later.x - first.x, later.y - first.y) > 100);
     // What the sensor sees follows: the red ball's centre is red.
