@@ -315,18 +315,19 @@ void MainWindow::changedSelection()
 
 void MainWindow::trackSelection()
 {
+    // The pixels as shown at the press: in the live view new frames arrive while the level is asked.
+    QImage image = SFPixmap->pixmap().toImage();
+    const QRect selected = SFRect->rect().toRect();
+    if (!selected.isEmpty())
+        image = image.copy(selected);
+    image = image.convertToFormat(QImage::Format_RGB32);
+
     bool entered = false;
     const double ci = QInputDialog::getInt(this, tr("Enter the Confidence Level"),
                                            tr("Confidence Interval Level coefficient"), 50, 0, 99, 1, &entered,
                                            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (!entered)
         return;
-
-    QImage image = SFPixmap->pixmap().toImage();
-    const QRect selected = SFRect->rect().toRect();
-    if (!selected.isEmpty())
-        image = image.copy(selected);
-    image = image.convertToFormat(QImage::Format_RGB32);
     const double width = image.width();
     const double height = image.height();
     const double n = width * height;

@@ -8,6 +8,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
+#include <QInputDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -26,6 +27,29 @@ QRgb shownColour(const sim::Rgb& sensed)
 }
 
 using Bounds = std::array<int, 6>; // red min, max, green min, max, blue min, max
+
+// Shows another picture in the frame layer as soon as a number dialog opens, as the live
+// view does when its next frame arrives while the level is asked.
+class FrameWhileAsked : public QObject
+{
+public:
+    FrameWhileAsked(QGraphicsPixmapItem* layer, const QPixmap& next) : m_layer(layer), m_next(next)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QInputDialog*>(watched))
+            m_layer->setPixmap(m_next);
+        return false;
+    }
+
+private:
+    QGraphicsPixmapItem* m_layer;
+    QPixmap m_next;
+};
 
 } // namespace
 
@@ -632,7 +656,14 @@ void ViewingTest::trackDraggedSelection()
     QCOMPARE(selectionButtons(), QStringLiteral("enabled"));
     QVERIFY(window->SFRect->rect().right() <= 20);
     answers->enterNumber(90);
-    QTest::mouseClick(ui()->trackSelectionButton, Qt::LeftButton);
+    {
+        // A new frame, all green, arrives while the level is asked: the pixels shown at the
+        // press count.
+        QImage green(40, 30, QImage::Format_RGB32);
+        green.fill(qRgb(0, 200, 40));
+        FrameWhileAsked next(window->SFPixmap, QPixmap::fromImage(green));
+        QTest::mouseClick(ui()->trackSelectionButton, Qt::LeftButton);
+    }
     QCOMPARE(answers->describe(), QStringLiteral("Enter the Confidence Level: Confidence Interval Level coefficient"));
     const Bounds redHalf{200, 207, 0, 3, 40, 47};
     QCOMPARE(boundsShown(), redHalf);
