@@ -400,6 +400,9 @@ private:
             unlockGraphicalUserInterface();
     }
     bool liveViewLendsInterface();
+    // Stop is on while the window waits for a call (callRunning), and while a stream or the
+    // live view runs; not while only a dialog or a box holds the interface.
+    void showStopAvailable(bool callRunning);
     // The controls that are latched as one unit, each with its latched member (lists of
     // LatchedValue, settingshapes.h).
     auto registerControls();

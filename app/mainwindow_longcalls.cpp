@@ -74,6 +74,12 @@ void MainWindow::stop()
     Tarsic.requestStop();
 }
 
+void MainWindow::showStopAvailable(bool callRunning)
+{
+    // Holding the interface is not enough: a dialog or a box may be waiting for the user.
+    actionStop->setEnabled(callRunning || getType != TYPE_F || liveView->isRunning());
+}
+
 bool MainWindow::liveViewLendsInterface()
 {
     return liveView->takeLentInterface();

@@ -15,7 +15,6 @@ bool MainWindow::lockGraphicalUserInterface(QString message)
 {
     if (TarlinkMutex.tryLock()) {
         Tarsic4GUIState->setText(tr("Busy "));
-        actionStop->setEnabled(true);
         return true;
     }
     const QString text = tr("Please wait until the graphical user interface is not busy");
@@ -27,12 +26,14 @@ bool MainWindow::lockGraphicalUserInterface(QString message)
 int MainWindow::waitForGUIFuture()
 {
     callProgress->callStarted();
+    showStopAvailable(true);
     GUIFutureWatcher.setFuture(GUIFuture);
     // A loop can also end because the application is quitting; the call must still be
     // waited for, since it writes into this window.
     while (!GUIFuture.isFinished())
         GUIEventLoop.exec();
     callProgress->callFinished();
+    showStopAvailable(false);
     return GUIFuture.result();
 }
 
@@ -85,6 +86,9 @@ void MainWindow::stopStatusPolling()
     // after its reading in flight; a stop never waits for a round that is not running.
     if (statusQueryInFlight) {
         statusRound.cancel = true;
+        // The action that stops polling waits for it: a stop may cut it short.
+        showStopAvailable(true);
         statusEventLoop.exec();
+        showStopAvailable(false);
     }
 }

@@ -111,6 +111,7 @@ void MainWindow::streamStarted(PacketType kind, QWidget* stopButton)
     streamDisplayStarted(kind);
     fetchPacket(kind);
     getType = kind;
+    showStopAvailable(false);
     // In poll mode the stream ends by itself after one packet.
     if (!latchedPMState)
         stopButton->setEnabled(true);
@@ -183,6 +184,7 @@ void MainWindow::disableStopButtons()
 {
     for (QWidget* button : {ui->TCStopPushButton, ui->TWStopPushButton, ui->GMStopPushButton, ui->GHStopPushButton})
         button->setEnabled(false);
+    showStopAvailable(false);
 }
 
 void MainWindow::idleCamera()

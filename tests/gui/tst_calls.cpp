@@ -1,6 +1,7 @@
 // Long calls in the window against the simulated camera: the progress of a paced frame and
 // its columns filling in, Stop in the middle of a frame and of a stream, a camera whose line
 // goes away during a stream, a frame and status polling, and the actions' shortcuts.
+#include "portdialog.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -8,6 +9,8 @@
 #include <QGraphicsPixmapItem>
 #include <QGroupBox>
 #include <QKeySequence>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void frameProgress();
     void stopFrameThenSendBitmap();
     void escapeStopsStream();
+    void stopOnlyWhileACallRuns();
     void lostLine_data();
     void lostLine();
     void shortcuts_data();
@@ -186,6 +190,63 @@ void CallsTest::escapeStopsStream()
     QVERIFY(!ui()->TCStopPushButton->isEnabled());
     QVERIFY(!window->actionStop->isEnabled());
     QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
+}
+
+// Stop is on while something on the camera can be stopped, and only then: not while the port
+// dialog waits for a choice (Esc closes it, as it closes any dialog) nor under the box of a
+// call that failed, but while Begin's call runs.
+void CallsTest::stopOnlyWhileACallRuns()
+{
+    startSimulator();
+    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath()}});
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    int stops = 0;
+    connect(window->actionStop, &QAction::triggered, this, [&stops] { ++stops; });
+    // What each modal window saw of Stop, and whether Stop was on while Begin ran.
+    QStringList seen;
+    QPointer<QWidget> lastModal;
+    bool onWhileBeginRuns = false;
+    QTimer looker;
+    connect(&looker, &QTimer::timeout, this, [&] {
+        if (window->GUIFuture.isRunning())
+            onWhileBeginRuns = onWhileBeginRuns || window->actionStop->isEnabled();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == lastModal)
+            return;
+        lastModal = modal;
+        seen.append(QStringLiteral("%1: Stop %2").arg(modal->windowTitle(),
+                                                      window->actionStop->isEnabled() ? "on" : "off"));
+        if (auto* dialog = qobject_cast<PortDialog*>(modal)) {
+            if (seen.size() == 1) {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else {
+                dialog->setCurrentRow(0);
+                dialog->accept();
+            }
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->accept();
+        }
+    });
+    // This test answers the dialogs itself.
+    answers->setInterval(3600000);
+    looker.start(5);
+    ui()->actionBegin->trigger();
+    QCOMPARE(state(), QStringLiteral("Disconnected "));
+    QCOMPARE(stops, 0);
+
+    ui()->actionBegin->trigger();
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    QVERIFY(onWhileBeginRuns);
+    QVERIFY(!window->actionStop->isEnabled());
+
+    simulator->injectFault(sim::Fault::Rejected, "SB");
+    ui()->actionSend_Bitmap->trigger();
+    looker.stop();
+    QCOMPARE(seen, (QStringList{"Select a Serial Port: Stop off", "Select a Serial Port: Stop off",
+                                "Send Bitmap Error: Stop off"}));
+    QCOMPARE(stops, 0);
+    QVERIFY(!window->actionStop->isEnabled());
 }
 
 void CallsTest::lostLine_data()

@@ -96,6 +96,7 @@ void LiveViewTest::framesComeAndStop()
     });
     QVERIFY(refused);
     QVERIFY(bitmapShown);
+    QVERIFY(!window->actionStop->isEnabled());
     QVERIFY2(rate.contains(QRegularExpression(QStringLiteral("^Live: [0-9.]+ frames/s$"))), qPrintable(rate));
     QCOMPARE(answers->describe(),
              QStringLiteral("Send Frame Error: Please wait until the graphical user interface is not busy"));
