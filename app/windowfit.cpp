@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QWindow>
 
 namespace WindowFit {
 
@@ -70,12 +71,6 @@ QRect clampedTo(const QRect& frame, const QRect& available)
 
 namespace {
 
-// What the window system adds around the client area; nothing before the window is shown.
-QSize frameExtra(const QMainWindow* window)
-{
-    return window->frameGeometry().size() - window->geometry().size();
-}
-
 // Sets the area's width whenever its scroll bar comes or goes, or its content's needs change.
 class ColumnWidth : public QObject
 {
@@ -124,21 +119,119 @@ void keepColumnWidth(QScrollArea* area)
     new ColumnWidth(area);
 }
 
+namespace {
+
+// The frame the window system has put around the window; none before it is shown in one.
+QMargins knownFrame(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// Watches a window until the window system has put its frame around it (its first move or
+// resize once shown), then fits it again with that frame: at the size it needs, when it was
+// fitted, and inside the available area in any case. Once: after that the user places it.
+class FrameFit : public QObject
+{
+    Q_OBJECT
+
+public:
+    static FrameFit* of(QMainWindow* window)
+    {
+        auto* fit = window->findChild<FrameFit*>(QString(), Qt::FindDirectChildrenOnly);
+        return fit ? fit : new FrameFit(window);
+    }
+    // The size the window needs, or none for a window put back where it was, and the area
+    // its frame must fit in; the window's size now is the one this made.
+    void set(const QSize& needed, const QRect& available)
+    {
+        m_needed = needed;
+        m_available = available;
+        m_size = m_window->size();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+            m_window->isVisible() && !m_pending && !knownFrame(m_window).isNull()) {
+            // Not from within the window's own event.
+            m_pending = true;
+            QMetaObject::invokeMethod(this, &FrameFit::refit, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit FrameFit(QMainWindow* window)
+        : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+    void refit()
+    {
+        m_window->removeEventFilter(this);
+        deleteLater();
+        // Resized meanwhile by someone else, who knows better.
+        if (m_window->size() != m_size)
+            return;
+        const QMargins frame = frameMargins(m_window);
+        if (m_needed.isValid())
+            m_window->resize(fittedSize(m_needed, m_window->minimumSize(), m_available.size(), frame));
+        keepInside(m_window, m_available, frame);
+    }
+
+    QMainWindow* m_window;
+    QSize m_needed;
+    QRect m_available;
+    QSize m_size;
+    bool m_pending = false;
+};
+
+} // namespace
+
+QMargins frameMargins(const QWidget* window)
+{
+    const QMargins known = knownFrame(window);
+    if (!known.isNull())
+        return known;
+    // Title bars are about two lines of text high, borders a few pixels, in every common
+    // window manager; the real frame replaces this as soon as it is known.
+    const int line = window->fontMetrics().height();
+    return QMargins(line / 2, 2 * line, line / 2, line / 2);
+}
+
+QSize fittedSize(const QSize& needed, const QSize& minimum, const QSize& available, const QMargins& frame)
+{
+    const QSize room(available.width() - frame.left() - frame.right(), available.height() - frame.top() - frame.bottom());
+    return needed.boundedTo(room).expandedTo(minimum);
+}
+
 void fitWindow(QMainWindow* window, QTabWidget* tabs, const QRect& available)
 {
-    const QSize extra = frameExtra(window);
-    const QSize room = (available.size() - extra).expandedTo(window->minimumSize());
-    window->resize(neededSize(window, tabs).boundedTo(room));
+    const QSize needed = neededSize(window, tabs);
+    window->resize(fittedSize(needed, window->minimumSize(), available.size(), frameMargins(window)));
+    FrameFit::of(window)->set(needed, available);
 }
 
 void keepInside(QMainWindow* window, const QRect& available)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect clamped = clampedTo(frame, available);
-    if (clamped == frame)
+    // Not with a guessed frame: that would take its size off a window put back at the
+    // size of the screen, at every start. The real frame follows once known.
+    keepInside(window, available, knownFrame(window));
+    FrameFit::of(window)->set(QSize(), available);
+}
+
+void keepInside(QWidget* window, const QRect& available, const QMargins& frame)
+{
+    const QRect framed = window->geometry().marginsAdded(frame);
+    const QRect clamped = clampedTo(framed, available);
+    if (clamped == framed)
         return;
-    window->resize(window->size() - (frame.size() - clamped.size()));
+    window->resize(window->size() - (framed.size() - clamped.size()));
     window->move(clamped.topLeft());
 }
 
 } // namespace WindowFit
+
+#include "windowfit.moc"

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void helpAndAbout();
     void fitsItsPages_data();
     void fitsItsPages();
+    void frameFitsInside_data();
+    void frameFitsInside();
     void clampedToTheScreen_data();
     void clampedToTheScreen();
 
@@ -488,6 +490,8 @@ void WindowTest::fitsItsPages_data()
     QTest::newRow("small screen") << QSize(1000, 820) << false << false;
     // As the window opens: controls added in code are not laid out yet, and count all the same.
     QTest::newRow("large screen, before shown") << QSize(4000, 3000) << true << true;
+    // As the window opens, the window system has not told its frame yet.
+    QTest::newRow("small screen, before shown") << QSize(1000, 820) << false << true;
 }
 
 // Every page shows all of its content without scrolling where the screen has room,
@@ -506,8 +510,12 @@ void WindowTest::fitsItsPages()
         makeWindow({});
         WindowFit::fitWindow(window.get(), window->ui->tabWidget, available);
     }
-    QVERIFY(window->width() <= area.width());
-    QVERIFY(window->height() <= area.height());
+    // With room for the title bar and borders the window system adds: the real ones once it
+    // has told them, a guess on the safe side before.
+    const QMargins frame = WindowFit::frameMargins(window.get());
+    QVERIFY(frame.top() > 0);
+    QVERIFY(window->width() + frame.left() + frame.right() <= area.width());
+    QVERIFY(window->height() + frame.top() + frame.bottom() <= area.height());
     QTabWidget* tabs = window->ui->tabWidget;
     bool anyScrolls = false;
     for (int i = 0; i < tabs->count(); ++i) {
@@ -532,6 +540,27 @@ void WindowTest::fitsItsPages()
     }
     // Where the screen is small the content is still reachable, through the scroll bars.
     QCOMPARE(anyScrolls, !roomy);
+}
+
+void WindowTest::frameFitsInside_data()
+{
+    QTest::addColumn<QSize>("needed");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("fitted");
+    // The available area is 1280 x 800; the frames are a title bar and borders.
+    QTest::newRow("room to spare") << QSize(1000, 700) << QMargins(1, 20, 1, 5) << QSize(1000, 700);
+    QTest::newRow("the title bar would overflow") << QSize(1200, 790) << QMargins(1, 20, 1, 5) << QSize(1200, 775);
+    QTest::newRow("larger both ways") << QSize(1617, 866) << QMargins(4, 37, 4, 4) << QSize(1272, 759);
+    QTest::newRow("no frame") << QSize(1617, 866) << QMargins() << QSize(1280, 800);
+}
+
+// The window's size leaves room for its frame, so the frame fits in the available area.
+void WindowTest::frameFitsInside()
+{
+    QFETCH(QSize, needed);
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, fitted);
+    QCOMPARE(WindowFit::fittedSize(needed, QSize(400, 300), QSize(1280, 800), frame), fitted);
 }
 
 void WindowTest::clampedToTheScreen_data()
