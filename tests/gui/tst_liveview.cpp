@@ -83,6 +83,7 @@ void LiveViewTest::framesComeAndStop()
     QString rate;
     bool refused = false;
     bool bitmapShown = false;
+    int framesAtKey = -1;
     whileLive([&] {
         if (live()->framesShown() >= 3 && !refused) {
             refused = true;
@@ -90,12 +91,23 @@ void LiveViewTest::framesComeAndStop()
             rate = window->findChild<QLabel*>(QStringLiteral("liveViewRate"))->text();
             ui()->actionSend_Frame->trigger();
         }
-        // F8 again, as the button: the action toggles back.
-        if (refused && answers->seen().size() == 1 && live()->isRunning())
-            live()->action()->trigger();
+        // F8 again. A closed box leaves no window active where no window manager hands the
+        // focus back (offscreen, a bare X server), and a window's shortcuts work only in the
+        // active window: the key would go unheard.
+        if (refused && answers->seen().size() == 1 && live()->isRunning()) {
+            if (QApplication::activeWindow() != window.get()) {
+                window->activateWindow();
+            } else if (framesAtKey < 0) {
+                framesAtKey = live()->framesShown();
+                QTest::keyClick(window.get(), Qt::Key_F8);
+            }
+        }
     });
     QVERIFY(refused);
     QVERIFY(bitmapShown);
+    // The key ended it, within the frame in flight.
+    QVERIFY(framesAtKey >= 0);
+    QVERIFY2(live()->framesShown() <= framesAtKey + 1, qPrintable(QString::number(live()->framesShown())));
     QVERIFY(!window->actionStop->isEnabled());
     QVERIFY2(rate.contains(QRegularExpression(QStringLiteral("^Live: [0-9.]+ frames/s$"))), qPrintable(rate));
     QCOMPARE(answers->describe(),
