@@ -138,7 +138,8 @@ void LiveViewTest::boundsBetweenFrames_data()
 void LiveViewTest::boundsBetweenFrames()
 {
     QFETCH(bool, refused);
-    connectToSimulator();
+    // Paced, so that a frame lasts many of the looker's ticks and none is missed.
+    connectToSimulator(102, true);
     simulator->withCamera([](sim::Camera& c) { c.holdScene(60000); });
     // Bounds no pixel of the scene is in.
     const std::array<int, 6> nothing{255, 255, 0, 0, 255, 255};
@@ -155,11 +156,10 @@ void LiveViewTest::boundsBetweenFrames()
             setBounds(nothing);
             ui()->tpApplyPushButton->click();
         }
-        if (framesAtApply >= 0 && live()->framesShown() >= framesAtApply + 2 && live()->isRunning()) {
-            if (framesWhenEmpty < 0 && bitmapIsEmpty())
-                framesWhenEmpty = live()->framesShown();
+        if (framesAtApply >= 0 && framesWhenEmpty < 0 && bitmapIsEmpty())
+            framesWhenEmpty = live()->framesShown();
+        if (framesAtApply >= 0 && live()->framesShown() >= framesAtApply + 2 && live()->isRunning())
             live()->stop();
-        }
     });
     QVERIFY(framesAtApply >= 0);
     QVERIFY(!emptyAtApply);
@@ -178,8 +178,9 @@ void LiveViewTest::boundsBetweenFrames()
         QCOMPARE(window->latchedRedMinValue, 255);
         QCOMPARE(window->latchedGreenMaxValue, 0);
         // The bitmap after the frame in flight at the click shows them.
-        QVERIFY(framesWhenEmpty >= 0);
-        QVERIFY(framesWhenEmpty <= framesAtApply + 2);
+        QVERIFY(framesWhenEmpty > framesAtApply);
+        QVERIFY2(framesWhenEmpty <= framesAtApply + 2,
+                 qPrintable(QStringLiteral("applied at frame %1, shown after frame %2").arg(framesAtApply).arg(framesWhenEmpty)));
     }
     QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
 }
