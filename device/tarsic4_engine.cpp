@@ -249,8 +249,10 @@ int Tarsic4::idleCamera()
     for (_idleAttempts = IdleAttempts; _idleAttempts > 0; --_idleAttempts) {
         try {
             _setReadTimeout(IdleTimeout);
-            // Three zero bytes, then "\rGV\r", in one write.
+            // Three zero bytes, then "\rGV\r", in one write. Its answer comes even when a
+            // stop cuts the wait short, so it counts as a command written.
             static const uint8_t wakeAndAsk[] = {0, 0, 0, '\r', 'G', 'V', '\r'};
+            _commandWritten = true;
             _com.write(wakeAndAsk, sizeof wakeAndAsk);
             _waitForString(expected);
             return SUCCESS;

@@ -2,6 +2,7 @@
 #include "ptypeer.h"
 #include "simpty.h"
 #include "testsupport.h"
+#include "traffic.h"
 
 #include <QElapsedTimer>
 
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void progressEndsAtTotal();
     void stopMidFrameThenCommand();
     void stopOnlyTheRunningOperation();
+    void stopDuringIdleStepThenCommand();
     void hangUpEndsTheWait_data();
     void hangUpEndsTheWait();
 
@@ -212,6 +214,27 @@ void LongWorkTest::stopOnlyTheRunningOperation()
     Tarsic.setProgressObserver({});
     QCOMPARE(Tarsic.begin(), 0);
     QCOMPARE(Tarsic.listDirectory(nullptr, 0, 0), 3);
+}
+
+// A stop while the idle step waits for its answer: the answer still comes, and the next
+// command must not take it for its own idle step's.
+void LongWorkTest::stopDuringIdleStepThenCommand()
+{
+    QVERIFY(connect(false));
+    bool stopAsked = false;
+    // The traffic observer runs on this thread as the probe goes out, before its wait.
+    Tarsic.setTrafficObserver([&](const TrafficEvent& event) {
+        if (!stopAsked && event.kind == TrafficEvent::Kind::Command && event.text == "\\0\\0\\0\\rGV\\r") {
+            stopAsked = true;
+            Tarsic.requestStop();
+        }
+    });
+    QCOMPARE(Tarsic.getButtonState(), int(ERROR_NOT_RESPONDING));
+    QVERIFY(Tarsic.wasStopped());
+    Tarsic.setTrafficObserver({});
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(Tarsic.getServoPosition(0), 1500);
+    QVERIFY(!Tarsic.wasStopped());
 }
 
 void LongWorkTest::hangUpEndsTheWait_data()
