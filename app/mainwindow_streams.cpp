@@ -24,8 +24,6 @@
 
 namespace {
 
-// About 30 redraws a second: as often as anyone can see, whatever the packet rate.
-constexpr int RedrawIntervalMs = 33;
 constexpr int RateIntervalMs = 1000;
 constexpr int TimePlotHeight = 240;
 constexpr int ViewHeight = 150;
@@ -38,7 +36,8 @@ void MainWindow::setUpStreamDisplay()
     connect(recorder, &Recorder::rowsChanged, this, &MainWindow::showRecordedRows);
     // Queued: the box must not hold up the packet handler that found the failure.
     connect(recorder, &Recorder::failed, this, &MainWindow::recordingFailed, Qt::QueuedConnection);
-    streamRedraw = new RedrawThrottle(RedrawIntervalMs, [this] { redrawStream(); }, this);
+    // About 30 redraws a second: as often as anyone can see, whatever the packet rate.
+    streamRedraw = new RedrawThrottle(RedrawThrottle::DisplayIntervalMs, [this] { redrawStream(); }, this);
 
     recordAction = new QAction(tr("&Record Packets..."), this);
     recordAction->setObjectName(QStringLiteral("actionRecord"));

@@ -14,6 +14,9 @@ class RedrawThrottle : public QObject
     Q_OBJECT
 
 public:
+    // About as often as a display shows something new: the pace of views that follow a stream.
+    static constexpr int DisplayIntervalMs = 33;
+
     RedrawThrottle(int intervalMs, std::function<void()> redraw, QObject* parent = nullptr);
 
     // Redraws at once if the last redraw was longer than the interval ago, else once when

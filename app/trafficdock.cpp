@@ -21,11 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-// About as often as a display shows something new.
-constexpr int RedrawIntervalMs = 33;
-} // namespace
-
 // Carries events from the device thread, where the camera's calls run, to the window's
 // thread: the observer only queues an event and, for the first of a batch, posts one call.
 // While nobody watches (the dock hidden) it wakes nobody and keeps only the recent events,
@@ -91,7 +86,7 @@ private:
 TrafficDock::TrafficDock(QWidget* parent)
     : QDockWidget(tr("Serial Traffic"), parent),
       feed(new TrafficFeed, [](TrafficFeed* f) { f->deleteLater(); }),
-      throttle(new RedrawThrottle(RedrawIntervalMs, [this] { drain(); }, this)),
+      throttle(new RedrawThrottle(RedrawThrottle::DisplayIntervalMs, [this] { drain(); }, this)),
       origin(std::chrono::steady_clock::now())
 {
     setObjectName(QStringLiteral("trafficDock"));

@@ -177,16 +177,12 @@ qint64 SerialStream::write(const char* data, qint64 size)
 #endif
     if (m_port.write(data, size) != size)
         return -1;
-    // No event loop runs on the device thread, so push the bytes out here.
-    while (m_port.bytesToWrite() > 0) {
-        if (!m_port.waitForBytesWritten(WriteTimeoutMsecs))
-            return -1;
-    }
-    return total;
+    return flush() ? total : -1;
 }
 
 bool SerialStream::flush()
 {
+    // No event loop runs on the device thread, so push the bytes out here.
     while (m_port.bytesToWrite() > 0) {
         if (!m_port.waitForBytesWritten(WriteTimeoutMsecs))
             return false;
