@@ -205,12 +205,16 @@ void StatusTest::roundsArePaced()
     verifyOff();
     // Rounds start at most every 50 ms, however fast the camera answers...
     QVERIFY2(elapsed >= 3 * 50, qPrintable(QStringLiteral("4 rounds in %1 ms").arg(elapsed)));
-    // ... and keep their order, one query at a time.
+    // ... and keep their order, one query at a time. A camera slow enough to leave no gap
+    // has begun a fifth round, which the click cut short after its reading in flight.
     const QStringList sent = log.commands();
-    QCOMPARE(sent.size(), 4 * Round.size());
-    QCOMPARE(sent, Round + Round + Round + Round);
+    QCOMPARE(sent.mid(0, 4 * Round.size()), Round + Round + Round + Round);
+    QCOMPARE(sent.mid(4 * Round.size()), Round.mid(0, sent.size() - 4 * Round.size()));
+    QVERIFY(sent.size() <= 4 * Round.size() + 1);
+    const int handled = rounds;
     QTest::qWait(100);
-    QCOMPARE(rounds, 4);
+    QCOMPARE(rounds, handled);
+    QCOMPARE(log.commands().size(), sent.size());
     QCOMPARE(answers->describe(), QString());
 }
 
