@@ -161,9 +161,22 @@ void StatusTest::uncheckWaitsForTheQueryInFlight()
     recordQueries();
     clickStatusBox();
     QTRY_VERIFY(following.size() >= 1);
-    // Between rounds nothing is in flight; catch a round on its way.
-    QTRY_VERIFY(window->statusQueryInFlight);
-    clickStatusBox();
+    // Between rounds nothing is in flight, and a round takes a few milliseconds of its 50:
+    // uncheck just as the next one begins, from the pacing timer or, when a round took its
+    // whole time, from the end of the last.
+    bool clicked = false;
+    const auto clickInFlight = [&] {
+        if (!clicked && polling() && window->statusQueryInFlight) {
+            clicked = true;
+            clickStatusBox();
+        }
+    };
+    const QMetaObject::Connection paced = connect(&window->statusRoundTimer, &QTimer::timeout, this, clickInFlight);
+    const QMetaObject::Connection direct =
+        connect(&window->statusFutureWatcher, &QFutureWatcher<int>::finished, this, clickInFlight);
+    QTRY_VERIFY(clicked);
+    disconnect(paced);
+    disconnect(direct);
     // The round in flight ended after its reading in flight and was handled before the click
     // returned; nothing follows it.
     verifyOff();
