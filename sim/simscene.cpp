@@ -138,13 +138,19 @@ Rgb Scene::background(double x, double y) const
             clampByte((m_background.b + tile) * shade + g)};
 }
 
-Rgb Scene::colourAt(const QList<Placed>& placed, const Scene& scene, double x, double y)
+int Scene::objectAt(const QList<Placed>& placed, double x, double y)
 {
     for (qsizetype i = placed.size() - 1; i >= 0; --i) {
         if (placed[i].contains(x, y))
-            return placed[i].colour;
+            return int(i);
     }
-    return scene.background(x, y);
+    return -1;
+}
+
+Rgb Scene::colourAt(const QList<Placed>& placed, const Scene& scene, double x, double y)
+{
+    const int object = objectAt(placed, x, y);
+    return object >= 0 ? placed[object].colour : scene.background(x, y);
 }
 
 } // namespace sim

@@ -76,6 +76,9 @@ public:
     // The scene's own colour at a world point (before light, lens and processing).
     Rgb background(double x, double y) const;
     static Rgb colourAt(const QList<Placed>& placed, const Scene& scene, double x, double y);
+    // Which object is seen at a world point: its index in `placed` (the frontmost where
+    // they overlap), or -1 for the background.
+    static int objectAt(const QList<Placed>& placed, double x, double y);
 
 private:
     QList<Object> m_objects;

@@ -118,9 +118,8 @@ Rgb Picture::sensorPixel(int sx, int sy) const
                                     {255, 0, 255},   {255, 0, 0},   {0, 0, 255},   {0, 0, 0}};
         return bars[std::clamp(sx, 0, Width - 1) / (Width / 8)];
     }
-    const int wx = m_mirror ? Width - 1 - sx : sx;
-    const int wy = m_flip ? Height - 1 - sy : sy;
-    const Rgb seen = Scene::colourAt(m_placed, m_scene, wx + 0.5 + m_viewX, wy + 0.5 + m_viewY);
+    const auto [wx, wy] = worldPoint(sx, sy);
+    const Rgb seen = Scene::colourAt(m_placed, m_scene, wx, wy);
     const int noise = m_scene.noise();
     int v[3];
     for (int c = 0; c < 3; ++c) {
@@ -136,6 +135,21 @@ Rgb Picture::sensorPixel(int sx, int sy) const
             c = 255 - c;
     }
     return {v[0], v[1], v[2]};
+}
+
+int Picture::objectAt(int sx, int sy) const
+{
+    if (m_bars)
+        return -1;
+    const auto [wx, wy] = worldPoint(sx, sy);
+    return Scene::objectAt(m_placed, wx, wy);
+}
+
+std::pair<double, double> Picture::worldPoint(int sx, int sy) const
+{
+    const int wx = m_mirror ? Width - 1 - sx : sx;
+    const int wy = m_flip ? Height - 1 - sy : sy;
+    return {wx + 0.5 + m_viewX, wy + 0.5 + m_viewY};
 }
 
 } // namespace sim

@@ -3,6 +3,7 @@
 #include "simscene.h"
 
 #include <array>
+#include <utility>
 
 namespace sim {
 
@@ -79,8 +80,14 @@ public:
     // A pixel of a picture scaled down by the shifts: the sensor keeps every (1 << h)-th
     // column and every (1 << v)-th row, starting with the first.
     Rgb pixel(int x, int y, int hShift, int vShift) const { return sensorPixel(x << hShift, y << vShift); }
+    // Which of the scene's objects a sensor pixel shows, by its index in the scene, or -1
+    // for the background (and for the colour bars, which show none).
+    int objectAt(int sx, int sy) const;
 
 private:
+    // The world point a sensor pixel's centre looks at.
+    std::pair<double, double> worldPoint(int sx, int sy) const;
+
     Scene m_scene;
     QList<Scene::Placed> m_placed;
     std::array<double, 3> m_factor{}; // light, tint and gains together

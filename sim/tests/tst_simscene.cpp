@@ -54,6 +54,8 @@ private Q_SLOTS:
     void pixelUnderSettings();
     void automaticControls_data();
     void automaticControls();
+    void objectMask_data();
+    void objectMask();
     void registersReadBack();
     void rgb565RoundTrip();
     void standardSceneMoves();
@@ -136,6 +138,52 @@ void TestSimScene::automaticControls()
     QCOMPARE(bench.camera.capture().sensorPixel(160, 120), expected);
     QCOMPARE(bench.send("CR 0\r"), "ACK\r" + QByteArray::number(gainRegister) + "\r:");
     QCOMPARE(bench.send("CR 2\r"), "ACK\r" + QByteArray::number(redGainRegister) + "\r:");
+}
+
+void TestSimScene::objectMask_data()
+{
+    QTest::addColumn<QByteArray>("commands");
+    QTest::newRow("straight") << QByteArray();
+    QTest::newRow("mirror and flip") << QByteArray("HM 1\rVF 1\r");
+    QTest::newRow("pan and tilt") << QByteArray("SS 0 1 1600\rSS 1 1 1400\r");
+    QTest::newRow("negative") << QByteArray("NG 1\r");
+}
+
+// The mask marks exactly the pixels that show the object, wherever the settings put it, and
+// the frontmost of two overlapping objects.
+void TestSimScene::objectMask()
+{
+    QFETCH(QByteArray, commands);
+    Bench bench;
+    Scene scene = boxScene();
+    Scene::Object front;
+    front.shape = Scene::Shape::Disc;
+    front.colour = {20, 30, 200};
+    front.size = 20;
+    front.path.centreX = 200;
+    front.path.centreY = 120;
+    scene.addObject(front);
+    bench.camera.scene() = scene;
+    bench.send(commands);
+    const Picture picture = bench.camera.capture();
+    Bench plain;
+    plain.camera.scene() = scene;
+    plain.send(commands.replace("NG 1\r", ""));
+    const Picture colours = plain.camera.capture();
+    int seen[2] = {};
+    for (int sy = 0; sy < Picture::Height; sy += 2) {
+        for (int sx = 0; sx < Picture::Width; sx += 2) {
+            const Rgb c = colours.sensorPixel(sx, sy);
+            const int expected = c == Red ? 0 : c == front.colour ? 1 : -1;
+            QCOMPARE(picture.objectAt(sx, sy), expected);
+            if (expected >= 0)
+                ++seen[expected];
+        }
+    }
+    QVERIFY(seen[0] > 0 && seen[1] > 0);
+    // Colour bars show no object.
+    bench.send("TM 1\r");
+    QCOMPARE(bench.camera.capture().objectAt(160, 120), -1);
 }
 
 void TestSimScene::registersReadBack()
