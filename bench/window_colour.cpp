@@ -2,8 +2,8 @@
 // preview redrawn over a 640 x 480 frame, the worst of a drag across a plane with the mouse
 // moving every 8 ms. colour_preview_redraw_ms: the main thread's cost of one redraw (mask,
 // counts, pixmap), the mean.
-#include "colourboundseditor.h"
-#include "colourboundstool.h"
+#include "colour/colourboundseditor.h"
+#include "colour/colourboundstool.h"
 #include "ui_mainwindow.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "windowbench.h"
 
-#include "appsettings.h"
+#include "common/appsettings.h"
 #include "globals.h"
 #include "ui_mainwindow.h"
 

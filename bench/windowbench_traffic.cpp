@@ -1,7 +1,7 @@
 // The Serial Traffic dock's cost: a fast colour-tracking stream with the dock closed and open.
 #include "devicethread.h"
 #include "globals.h"
-#include "trafficdock.h"
+#include "connection/trafficdock.h"
 #include "ui_mainwindow.h"
 #include "windowbench.h"
 

@@ -1,0 +1,213 @@
+#include "calls/callprogress.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcherBase>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QWidget>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CallProgress", text);
+}
+
+QString seconds(unsigned long ms)
+{
+    const unsigned long s = (ms + 500) / 1000;
+    if (s < 60)
+        return tr("%1 s").arg(s);
+    return tr("%1 min %2 s").arg(s / 60).arg(s % 60);
+}
+
+QString bytes(unsigned long count)
+{
+    if (count < 10000)
+        return tr("%1 bytes").arg(count);
+    return tr("%1 kB").arg(count / 1000);
+}
+
+// A line of 8 data bits, a start and a stop bit.
+unsigned long lineMs(unsigned long byteCount, long baud)
+{
+    return baud > 0 ? (unsigned long)((unsigned long long)byteCount * 10000ULL / (unsigned long long)baud) : 0;
+}
+
+} // namespace
+
+CallProgress::CallProgress(QStatusBar* statusBar, QWidget* busyArea, QObject* parent)
+    : QObject(parent), label(new QLabel), bar(new QProgressBar), busyArea(busyArea)
+{
+    label->setObjectName(QStringLiteral("callProgressText"));
+    bar->setObjectName(QStringLiteral("callProgressBar"));
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(160);
+    bar->setMaximumHeight(statusBar->fontMetrics().height());
+    statusBar->addWidget(bar, 0);
+    statusBar->addWidget(label, 0);
+    bar->hide();
+    label->hide();
+    showTimer.setSingleShot(true);
+    showTimer.setInterval(ShowAfterMs);
+    connect(&showTimer, &QTimer::timeout, this, &CallProgress::show);
+}
+
+void CallProgress::watch(QFutureWatcherBase* watcher)
+{
+    connect(watcher, &QFutureWatcherBase::progressRangeChanged, bar, [this](int minimum, int maximum) {
+        // Ranges start one below zero so that the first state (nothing done yet) is reported.
+        bar->setRange(0, qMax(0, maximum));
+        bar->setValue(qMax(0, minimum));
+    });
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, bar, [this](int value) {
+        if (bar->maximum() > 0)
+            bar->setValue(qBound(0, value, bar->maximum()));
+    });
+    connect(watcher, &QFutureWatcherBase::progressTextChanged, label, [this](const QString& text) {
+        if (running)
+            label->setText(text);
+    });
+}
+
+void CallProgress::callStarted()
+{
+    running = true;
+    label->clear();
+    label->hide();
+    bar->setRange(0, 0);
+    bar->hide();
+    if (!quiet)
+        showTimer.start();
+}
+
+void CallProgress::callFinished()
+{
+    running = false;
+    showTimer.stop();
+    bar->hide();
+    label->hide();
+    setBusyCursor(false);
+}
+
+void CallProgress::showStopped()
+{
+    label->setText(tr("Stopped"));
+    label->show();
+}
+
+void CallProgress::setQuiet(bool on)
+{
+    quiet = on;
+    if (quiet) {
+        showTimer.stop();
+        bar->hide();
+        label->hide();
+        setBusyCursor(false);
+    }
+}
+
+bool CallProgress::isShown() const
+{
+    return bar->isVisible();
+}
+
+QString CallProgress::text() const
+{
+    return label->isVisible() ? label->text() : QString();
+}
+
+void CallProgress::show()
+{
+    if (!running || quiet)
+        return;
+    bar->show();
+    label->show();
+    setBusyCursor(true);
+}
+
+void CallProgress::setBusyCursor(bool busy)
+{
+    if (!busyArea || busy == cursorSet)
+        return;
+    cursorSet = busy;
+    if (busy) {
+        areaHadCursor = busyArea->testAttribute(Qt::WA_SetCursor);
+        areaCursor = busyArea->cursor();
+        busyArea->setCursor(Qt::BusyCursor);
+    } else if (areaHadCursor) {
+        busyArea->setCursor(areaCursor);
+    } else {
+        busyArea->unsetCursor();
+    }
+}
+
+QString CallProgress::describe(const Tarsic4Progress& p, unsigned long frameColumnBytes)
+{
+    const unsigned long left = p.total > p.done ? p.total - p.done : 0;
+    const auto withTimeLeft = [&](const QString& text, unsigned long leftBytes) {
+        if (leftBytes == 0 || p.baud <= 0)
+            return text;
+        return tr("%1, %2 left").arg(text, seconds(lineMs(leftBytes, p.baud)));
+    };
+    const auto elapsed = [&](const QString& name) { return tr("%1: %2").arg(name, seconds(p.elapsedMs)); };
+
+    switch (p.operation) {
+    case Tarsic4Progress::Begin:
+        return tr("Connecting: attempt %1 of %2 at %3 baud").arg(p.done).arg(p.total).arg(p.baud);
+    case Tarsic4Progress::Frame:
+        return withTimeLeft(tr("Send Frame: %1 of %2 columns").arg(p.done).arg(p.total), left * frameColumnBytes);
+    case Tarsic4Progress::Bitmap:
+        return withTimeLeft(tr("Send Bitmap: %1 of %2 bytes").arg(p.done).arg(p.total), left);
+    case Tarsic4Progress::FileRead:
+        if (p.total == 0)
+            return tr("Read File: %1").arg(bytes(p.done));
+        return withTimeLeft(tr("Read File: %1 of %2").arg(bytes(p.done), bytes(p.total)), left);
+    case Tarsic4Progress::Listing:
+        return tr("List Directory: %n entries, %1", nullptr, int(p.done)).arg(seconds(p.elapsedMs));
+    case Tarsic4Progress::DumpFrame:
+        return elapsed(tr("Dump Frame"));
+    case Tarsic4Progress::DumpBitmap:
+        return elapsed(tr("Dump Bitmap"));
+    case Tarsic4Progress::Format:
+        return elapsed(tr("Format Disk"));
+    case Tarsic4Progress::DiskInformation:
+        return elapsed(tr("Disk Information"));
+    case Tarsic4Progress::Drain:
+        if (p.total == 0)
+            return tr("Waiting for the camera to finish sending");
+        return withTimeLeft(tr("Waiting for the camera to finish sending: %1 of %2")
+                                .arg(bytes(p.done), bytes(p.total)),
+                            left);
+    }
+    return QString();
+}
+
+Tarsic4ProgressObserver CallProgress::reporter(QPromise<int>& promise, const Call& call)
+{
+    struct State
+    {
+        int operation = -1;
+        int reports = 0;
+    };
+    return [&promise, call, state = State()](const Tarsic4Progress& p) mutable {
+        if (call.onDevice)
+            call.onDevice(p);
+        const bool counted = p.total > 0;
+        if (p.operation != state.operation) {
+            state.operation = p.operation;
+            state.reports = 0;
+            // A value only counts when it is above the last, so a counted range starts
+            // below zero for its first state to show; an open one counts reports.
+            promise.setProgressRange(counted ? -1 : 0, counted ? int(qMin<unsigned long>(p.total, INT_MAX)) : 0);
+        }
+        const int value = counted ? int(qMin<unsigned long>(p.done, INT_MAX)) : ++state.reports;
+        promise.setProgressValueAndText(value, describe(p, call.frameColumnBytes));
+    };
+}
+
+bool CallProgress::wasStopped(const QFuture<int>& future)
+{
+    return future.resultCount() > 1 && future.resultAt(1) != 0;
+}

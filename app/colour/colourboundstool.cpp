@@ -1,0 +1,204 @@
+#include "colour/colourboundstool.h"
+
+#include "common/appsettings.h"
+#include "colour/colourboundseditor.h"
+#include "common/redrawthrottle.h"
+#include "colour/tunings.h"
+
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QGraphicsPixmapItem>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+// A drag redraws at most this often; the latest bounds win.
+constexpr int PreviewIntervalMs = 15;
+const char* TuningsKey = "colourBounds/tunings";
+} // namespace
+
+ColourBoundsTool::ColourBoundsTool(QMainWindow* window, QGraphicsPixmapItem* frameLayer, const Controls& controls,
+                                   const Actions& actions)
+    : QObject(window), m_window(window), m_frameLayer(frameLayer), m_controls(controls), m_actions(actions)
+{
+    // Over the frame and under the camera's bitmap and the selection rectangle; in frame
+    // pixels; with the bitmap layer's opacity, not the frame's.
+    m_previewItem = new QGraphicsPixmapItem(frameLayer);
+    m_previewItem->setFlag(QGraphicsItem::ItemIgnoresParentOpacity);
+    m_previewItem->setOpacity(controls.bitmapOpacity->value());
+    m_previewItem->setVisible(false);
+    connect(controls.bitmapOpacity, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
+            [this](double opacity) { m_previewItem->setOpacity(opacity); });
+
+    m_tunings = new TuningStore(this);
+    readSettings();
+    connect(m_tunings, &TuningStore::changed, this, &ColourBoundsTool::writeSettings);
+
+    m_editor = new ColourBoundsEditor(m_tunings);
+    m_editor->setTuningAccess([this] { return currentTuning(); }, [this](const Tuning& t) { loadTuning(t); });
+    // A window of its own beside the main window, so the picture stays in sight while the
+    // bounds are dragged; it does not block the main window.
+    m_dialog = new QDialog(window);
+    m_dialog->setObjectName(QStringLiteral("colourBoundsDialog"));
+    m_dialog->setWindowTitle(tr("Colour Bounds"));
+    auto* layout = new QVBoxLayout(m_dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_editor);
+    m_dialog->installEventFilter(this);
+    connect(m_editor, &ColourBoundsEditor::previewShownChanged, this, [this] { updatePreviewVisibility(); });
+
+    m_throttle = new RedrawThrottle(PreviewIntervalMs, [this] { redrawPreview(); }, this);
+    for (QSpinBox* box : controls.bounds)
+        connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &ColourBoundsTool::spinBoxChanged);
+    connect(m_editor, &ColourBoundsEditor::boundsEdited, this, &ColourBoundsTool::editorChanged);
+    connect(m_editor, &ColourBoundsEditor::applyRequested, this, [this] { m_actions.apply(); });
+    connect(m_editor, &ColourBoundsEditor::revertRequested, this, [this] { m_actions.revert(); });
+    controls.cameraApply->installEventFilter(this);
+    m_editor->setCameraControlsEnabled(controls.cameraApply->isEnabled());
+    m_editor->setBounds(spinBoxBounds());
+}
+
+ColourBoundsTool::~ColourBoundsTool() = default;
+
+void ColourBoundsTool::show()
+{
+    if (!m_placed) {
+        m_placed = true;
+        // Beside the window when the screen has room, so the picture stays in sight.
+        m_dialog->resize(std::max(760, m_dialog->sizeHint().width()), m_dialog->sizeHint().height());
+        const QRect frame = m_window->frameGeometry();
+        const QRect screen = m_window->screen()->availableGeometry();
+        QPoint at(frame.right() + 8, frame.top());
+        if (at.x() + m_dialog->width() > screen.right())
+            at = QPoint(screen.right() - m_dialog->width(), frame.top() + 60);
+        m_dialog->move(at.x() < screen.left() ? screen.left() : at.x(), at.y());
+    }
+    if (m_dialog->isVisible()) {
+        // Already open, perhaps behind the window.
+        m_dialog->raise();
+        m_dialog->activateWindow();
+        return;
+    }
+    m_dialog->show();
+    redrawPreview();
+}
+
+bool ColourBoundsTool::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dialog && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        updatePreviewVisibility();
+    if (watched == m_controls.cameraApply && event->type() == QEvent::EnabledChange)
+        m_editor->setCameraControlsEnabled(m_controls.cameraApply->isEnabled());
+    return false;
+}
+
+ColourBounds::Bounds ColourBoundsTool::spinBoxBounds() const
+{
+    const auto& b = m_controls.bounds;
+    return {b[0]->value(), b[1]->value(), b[2]->value(), b[3]->value(), b[4]->value(), b[5]->value()};
+}
+
+void ColourBoundsTool::spinBoxChanged()
+{
+    if (m_writingSpinBoxes)
+        return;
+    m_editor->setBounds(spinBoxBounds());
+    m_throttle->request();
+}
+
+void ColourBoundsTool::editorChanged(const ColourBounds::Bounds& b)
+{
+    m_writingSpinBoxes = true;
+    const int values[6] = {b.redMin, b.redMax, b.greenMin, b.greenMax, b.blueMin, b.blueMax};
+    for (int i = 0; i < 6; ++i)
+        m_controls.bounds[size_t(i)]->setValue(values[i]);
+    m_writingSpinBoxes = false;
+    m_throttle->request();
+}
+
+void ColourBoundsTool::frameChanged()
+{
+    const QPixmap pixmap = m_frameLayer->pixmap();
+    m_frame = pixmap.isNull() ? QImage() : ColourPreview::rgb565(pixmap.toImage());
+    m_selection = QRect();
+    m_editor->setPixels(m_frame, m_selection);
+    m_throttle->cancel();
+    redrawPreview();
+}
+
+void ColourBoundsTool::selectionChanged(const QRect& selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = selection;
+    m_editor->setPixels(m_frame, m_selection);
+    m_throttle->cancel();
+    redrawPreview();
+}
+
+void ColourBoundsTool::flushPreview()
+{
+    m_throttle->flush();
+}
+
+void ColourBoundsTool::redrawPreview()
+{
+    // Nobody looks: showing the dock draws it.
+    if (!m_dialog->isVisible())
+        return;
+    m_mask = ColourPreview::mask(m_frame, spinBoxBounds(), m_selection, m_mask.image);
+    m_editor->setCounts(m_mask.frame, m_mask.selection);
+    m_previewItem->setPixmap(m_mask.image.isNull() ? QPixmap() : QPixmap::fromImage(m_mask.image));
+    updatePreviewVisibility();
+    ++m_redraws;
+}
+
+void ColourBoundsTool::updatePreviewVisibility()
+{
+    m_previewItem->setVisible(m_dialog->isVisible() && m_editor->previewShown() && !m_frame.isNull());
+}
+
+void ColourBoundsTool::bitmapArrived(const Tarsic4_image_data_t& bitmap)
+{
+    if (m_frame.isNull())
+        return;
+    // Against the bounds the camera holds, which may not be those being edited.
+    const ColourPreview::Mask held = ColourPreview::mask(m_frame, m_actions.cameraBounds(), QRect());
+    const ColourPreview::Comparison comparison = ColourPreview::compare(held.image, bitmap);
+    m_editor->setComparison(&comparison);
+}
+
+Tuning ColourBoundsTool::currentTuning() const
+{
+    Tuning t;
+    t.bounds = spinBoxBounds();
+    for (int i = 0; i < 3; ++i)
+        t.ranges[size_t(i)] = m_controls.ranges[size_t(i)]->value();
+    t.noiseFilter = m_controls.noiseFilter->value();
+    return t;
+}
+
+void ColourBoundsTool::loadTuning(const Tuning& t)
+{
+    for (int i = 0; i < 3; ++i)
+        m_controls.ranges[size_t(i)]->setValue(t.ranges[size_t(i)]);
+    m_controls.noiseFilter->setValue(t.noiseFilter);
+}
+
+void ColourBoundsTool::readSettings()
+{
+    const QByteArray json = AppSettings().value(QLatin1String(TuningsKey)).toByteArray();
+    if (!json.isEmpty())
+        m_tunings->fromJson(json, nullptr);
+}
+
+void ColourBoundsTool::writeSettings() const
+{
+    AppSettings().setValue(QLatin1String(TuningsKey), m_tunings->toJson());
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// The colour-bounds editor as the window uses it: a window of its own with the editor, kept in step with
+// the six tracking-parameter spin boxes; the host's preview of those bounds drawn over the
+// frame; the camera's bitmap compared with the preview of the bounds it holds; the saved
+// tunings kept in the program's settings.
+
+#include "colour/colourbounds.h"
+#include "colour/colourpreview.h"
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+
+#include <array>
+#include <functional>
+
+class ColourBoundsEditor;
+class QDialog;
+class QDoubleSpinBox;
+class QGraphicsPixmapItem;
+class QMainWindow;
+class QPushButton;
+class QSpinBox;
+class RedrawThrottle;
+class TuningStore;
+struct Tarsic4_image_data_t;
+struct Tuning;
+
+class ColourBoundsTool : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Controls
+    {
+        // Red min, red max, green min, green max, blue min, blue max.
+        std::array<QSpinBox*, 6> bounds{};
+        // Red, green, blue range of Track Window, and the noise filter.
+        std::array<QSpinBox*, 3> ranges{};
+        QSpinBox* noiseFilter = nullptr;
+        QDoubleSpinBox* bitmapOpacity = nullptr;
+        // Apply and Revert follow this button's enabled state.
+        QPushButton* cameraApply = nullptr;
+    };
+    struct Actions
+    {
+        std::function<void()> apply;                       // send the spin boxes' bounds
+        std::function<void()> revert;                      // spin boxes back to the accepted bounds
+        std::function<ColourBounds::Bounds()> cameraBounds; // the bounds the camera last accepted
+    };
+
+    ColourBoundsTool(QMainWindow* window, QGraphicsPixmapItem* frameLayer, const Controls& controls,
+                     const Actions& actions);
+    ~ColourBoundsTool() override;
+
+    void show();
+    QDialog* dialog() const { return m_dialog; }
+    ColourBoundsEditor* editor() const { return m_editor; }
+    TuningStore* tunings() const { return m_tunings; }
+
+    // The frame layer's picture changed (sent, opened, cleared).
+    void frameChanged();
+    // The selection in frame pixels; empty for none.
+    void selectionChanged(const QRect& selection);
+    // A tracking bitmap came from the camera.
+    void bitmapArrived(const Tarsic4_image_data_t& bitmap);
+
+    // The preview's last mask (the frame's size) and counts, for tests and benchmarks.
+    const ColourPreview::Mask& preview() const { return m_mask; }
+    // Redraws at once if a redraw waits.
+    void flushPreview();
+    // How often the preview has been drawn, so a benchmark sees a drag answered.
+    int redrawCount() const { return m_redraws; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ColourBounds::Bounds spinBoxBounds() const;
+    void spinBoxChanged();
+    void editorChanged(const ColourBounds::Bounds& bounds);
+    void redrawPreview();
+    void updatePreviewVisibility();
+    Tuning currentTuning() const;
+    void loadTuning(const Tuning& tuning);
+    void readSettings();
+    void writeSettings() const;
+
+    QMainWindow* m_window;
+    QGraphicsPixmapItem* m_frameLayer;
+    QGraphicsPixmapItem* m_previewItem;
+    Controls m_controls;
+    Actions m_actions;
+    QDialog* m_dialog;
+    ColourBoundsEditor* m_editor;
+    TuningStore* m_tunings;
+    RedrawThrottle* m_throttle;
+    QImage m_frame; // RGB565
+    QRect m_selection;
+    ColourPreview::Mask m_mask;
+    // The spin boxes are being written from the editor: one redraw afterwards is enough.
+    bool m_writingSpinBoxes = false;
+    bool m_placed = false;
+    int m_redraws = 0;
+};

@@ -1,0 +1,121 @@
+#include "disk/localcopies.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Opens the copy for writing without following a link planted under its name, and only
+// when it is a plain file of this user's: the temporary directory is shared with others.
+bool openCopyFile(QFile& file, const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    // Non-blocking, so that a named pipe under the name cannot hold the window.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid() ||
+        !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return file.resize(0);
+#else
+    if (QFileInfo(path).isSymLink())
+        return false;
+    file.setFileName(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+#endif
+}
+
+} // namespace
+
+LocalCopies::LocalCopies()
+    : m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+{
+}
+
+LocalCopies::~LocalCopies() = default;
+
+QString LocalCopies::pathOf(const QString& name)
+{
+    if (!m_dir) {
+        auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1String("/tarsic4gui-XXXXXX"));
+        if (!dir->isValid())
+            return QString();
+        m_dir = std::move(dir);
+    }
+    return m_dir->filePath(name);
+}
+
+QString LocalCopies::folder() const
+{
+    return m_dir ? m_dir->path() : QString();
+}
+
+QString LocalCopies::open(const QString& name, const QByteArray& data)
+{
+    const QString path = pathOf(name);
+    if (path.isEmpty())
+        return tr("%1 could not be copied: no private folder could be made in %2. Check that the temporary "
+                  "folder exists and has free space.")
+            .arg(name, QDir::toNativeSeparators(QDir::tempPath()));
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file;
+    if (openCopyFile(file, path) && file.write(data) == data.size() && file.flush()) {
+        file.close();
+        if (!m_opener(QUrl::fromLocalFile(path))) {
+            const QString suffix = QFileInfo(name).suffix();
+            return suffix.isEmpty()
+                       ? tr("%1 was copied to %2, but no program is set to open it.").arg(name, shown)
+                       : tr("%1 was copied to %2, but no program is set to open .%3 files.").arg(name, shown, suffix);
+        }
+        return QString();
+    }
+    const QString reason = file.errorString();
+    // A copy that was not written completely is not left behind.
+    if (file.isOpen()) {
+        file.close();
+        if (!QFile::remove(path))
+            return tr("%1 could not be written completely to %2 (%3), and the partial copy could not be removed.")
+                .arg(name, shown, reason);
+        return tr("%1 could not be written to %2 (%3). Check the free space of the temporary folder.")
+            .arg(name, shown, reason);
+    }
+    return tr("%1 could not be copied: %2 cannot be created, or something other than a file of yours is there.")
+        .arg(name, shown);
+}
+
+SavedCopy::SavedCopy(const QString& name, const QString& path)
+    : m_name(name),
+      m_file(path)
+{
+}
+
+QString SavedCopy::open()
+{
+    return m_file.open(QIODevice::WriteOnly) ? QString() : failure();
+}
+
+QString SavedCopy::commit(const QByteArray& data)
+{
+    return m_file.write(data) == data.size() && m_file.commit() ? QString() : failure();
+}
+
+QString SavedCopy::failure() const
+{
+    return tr("%1 could not be saved as %2: %3. Choose a folder you can write to and that has free space.")
+        .arg(m_name, QDir::toNativeSeparators(m_file.fileName()), m_file.errorString());
+}

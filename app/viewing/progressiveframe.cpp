@@ -1,0 +1,50 @@
+#include "viewing/progressiveframe.h"
+
+void ProgressiveFrame::start(int w, int h, bool overLast)
+{
+    if (!overLast || w != width || h != height || picture.isNull()) {
+        width = w;
+        height = h;
+        pixels.assign(size_t(w) * size_t(h), 0);
+        picture = QImage(w, h, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+    }
+    converted = 0;
+    // A new counter: an observer of an earlier frame cannot touch this one's.
+    received = std::make_shared<std::atomic<int>>(0);
+}
+
+Tarsic4ProgressObserver ProgressiveFrame::deviceObserver() const
+{
+    return [counter = received, w = width](const Tarsic4Progress& progress) {
+        if (progress.operation == Tarsic4Progress::Frame)
+            counter->store(int(qMin<unsigned long>(progress.done, unsigned(w))), std::memory_order_release);
+    };
+}
+
+bool ProgressiveFrame::update()
+{
+    const int now = columnsReceived();
+    if (now <= converted)
+        return false;
+    convert(converted, now);
+    converted = now;
+    return true;
+}
+
+void ProgressiveFrame::complete()
+{
+    received->store(width, std::memory_order_release);
+    update();
+}
+
+void ProgressiveFrame::convert(int from, int to)
+{
+    const uint16_t* source = pixels.data();
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y)) + from;
+        const uint16_t* row = source + size_t(y) * size_t(width) + size_t(from);
+        for (int x = from; x < to; ++x)
+            *line++ = colour(*row++);
+    }
+}

@@ -1,0 +1,160 @@
+// The window frame: construction, destruction, keys, resizing and closing.
+#include "window/mainwindow.h"
+
+#include "connection/diagnosticreport.h"
+#include "globals.h"
+#include "viewing/imageviewzoom.h"
+#include "connection/trafficdock.h"
+#include "ui_mainwindow.h"
+#include "common/windowfit.h"
+#include "tracking/streamdisplay.h"
+#include "window/windowpreferences.h"
+#include "calls/wrappers.h"
+
+#include <QCloseEvent>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <qcustomplot.h>
+
+MyQGraphicsScene::MyQGraphicsScene() = default;
+
+void MyQGraphicsScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    Q_EMIT selectionChanged();
+}
+
+void MyQGraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+    Q_EMIT selectionChanged();
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), ui(new Ui_MainWindow)
+{
+    portEnumerator = systemSerialPorts;
+    ui->setupUi(this);
+    ui->tabWidget->setCurrentIndex(0);
+    preferences = std::make_unique<WindowPreferences>(ui);
+
+    connect(&statusFutureWatcher, &QFutureWatcher<int>::finished, this, &MainWindow::statusUpdate);
+    statusRoundTimer.setSingleShot(true);
+    statusRoundTimer.setTimerType(Qt::PreciseTimer); // never early: rounds keep their distance
+    connect(&statusRoundTimer, &QTimer::timeout, this, &MainWindow::startStatusRound);
+    connect(&streamFutureWatcher, &QFutureWatcher<int>::finished, this, &MainWindow::getTypeDataPacket);
+    connect(&GUIFutureWatcher, &QFutureWatcher<int>::finished, &GUIEventLoop, &QEventLoop::quit);
+
+    Tarsic4State = new QLabel(QString());
+    Tarsic4GUIState = new QLabel(tr("Ready "));
+    Tarsic4Version = new QLabel(QString());
+    Tarsic4GUIVersion = new QLabel(tr("Tarsic4GUI Version 1.00 "));
+    statusBar()->addWidget(Tarsic4State, 0);
+    statusBar()->addWidget(Tarsic4GUIState, 0);
+    statusBar()->addPermanentWidget(Tarsic4Version, 0);
+    statusBar()->addPermanentWidget(Tarsic4GUIVersion, 0);
+
+    SFSBView = new MyQGraphicsScene;
+    SFPixmap = new QGraphicsPixmapItem;
+    SBPixmap = new QGraphicsPixmapItem;
+    SFRect = new QGraphicsRectItem;
+    SFSBView->addItem(SFPixmap);
+    SFSBView->addItem(SBPixmap);
+    SFSBView->addItem(SFRect);
+    ui->imageView->setScene(SFSBView);
+    imageZoom = new ImageViewZoom(ui->imageView);
+    // The shortcuts work anywhere on the Viewing tab; the view's context menu lists them.
+    ui->imageView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (QAction* action : {imageZoom->zoomInAction(), imageZoom->zoomOutAction(), imageZoom->fitAction()}) {
+        ui->Viewing->addAction(action);
+        ui->imageView->addAction(action);
+    }
+    WindowFit::keepColumnWidth(ui->viewingScrollArea);
+    SFPath = SFSBView->selectionArea();
+    connect(SFSBView, &QGraphicsScene::selectionChanged, this, &MainWindow::changedSelection);
+
+    FTView = new QGraphicsScene;
+    TPixmap = new QGraphicsPixmapItem;
+    FTView->addItem(TPixmap);
+    FPixmap = QPixmap(160, 120);
+    ui->colorTrackingView->setScene(FTView);
+
+    QCustomPlot* plot = ui->colorStatisticsView;
+    RPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
+    GPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
+    BPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
+    HPlot = new QCPBars(plot->xAxis, plot->yAxis);
+    setUpStatisticsPlot();
+    setUpLongCalls();
+    setUpColourBoundsEditor();
+    setUpStreamDisplay();
+    setUpExplorer();
+
+    trafficDock = new TrafficDock(this);
+    trafficDock->addTo(this, ui->menuView);
+    diagnostics = new DiagnosticReport(
+        trafficDock,
+        [this] { return ui->actionEnd->isEnabled() ? Tarsic4Version->text().section(u' ', 2, 2) : QString(); }, this);
+    diagnostics->setAction(ui->actionCopy_Diagnostic_Report);
+
+    disableGraphicalUserInterace();
+    // The fitted size is the default; a remembered geometry wins but stays on the screen.
+    WindowFit::fitWindow(this, ui->tabWidget, screen()->availableGeometry());
+    if (preferences->restoreWindow(this))
+        WindowFit::keepInside(this, screen()->availableGeometry());
+}
+
+MainWindow::~MainWindow()
+{
+    // Whatever still runs on the device thread writes into this window: make it give up.
+    // Tasks run in order on that one thread, so once the port is closed there, every call
+    // started before has finished.
+    Tarlink.interrupt();
+    callOnDevice(closeSerialPortWrapper);
+    streamDisplay->finishRecording();
+    delete FTView;
+    delete SFSBView;
+    delete ui;
+}
+
+bool MainWindow::busy() const
+{
+    // A chain's call may have finished with its handler still to run.
+    return GUIFuture.isRunning() || statusFuture.isRunning() || streamFuture.isRunning() || statusQueryInFlight
+        || streamFetchInFlight;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A slot is waiting for a call in a nested loop: closing now would pull the window out
+    // from under it. Make the call give up and close once it has unwound.
+    if (busy()) {
+        closeRequested = true;
+        Tarlink.interrupt();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        preferences->keepControls();
+        preferences->keepWindow(this);
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    QMainWindow::keyPressEvent(event);
+    if (event->matches(QKeySequence::Delete) && ui->diskView->hasFocus() && ui->diskView->currentItem())
+        removeEntry();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    ui->colorTrackingView->fitInView(FTView->sceneRect(), Qt::KeepAspectRatio);
+}

@@ -1,0 +1,541 @@
+#pragma once
+
+#include "calls/callprogress.h"
+#include "calls/devicetask.h"
+#include "connection/portdialog.h"
+#include "devicethread.h"
+#include "disk/localcopies.h"
+#include "tarsic4.h"
+#include "tarsic4_records.h"
+#include "viewing/progressiveframe.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QGraphicsScene>
+#include <QMainWindow>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QCPBars;
+class QCPStatisticalBox;
+class QGraphicsItem;
+class QGraphicsPixmapItem;
+class QGraphicsRectItem;
+class QGraphicsSceneMouseEvent;
+class ColourBoundsTool;
+class DiagnosticReport;
+class ImageViewZoom;
+class LiveView;
+class QLabel;
+class QTreeWidgetItem;
+class TrafficDock;
+class RedrawThrottle;
+class StreamDisplay;
+class Ui_MainWindow;
+class WindowPreferences;
+class PlotBarTips;
+
+// The image scene of the Viewing tab.
+class MyQGraphicsScene : public QGraphicsScene
+{
+    Q_OBJECT
+
+public:
+    MyQGraphicsScene();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+};
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    virtual ~MainWindow();
+
+    // Serial ports offered first in the port dialog, each a display text and the port it
+    // stands for (the built-in simulated camera, ports given on the command line); the first
+    // of them is preselected.
+    using ExtraPort = PortChoice;
+    void setExtraPorts(const QList<ExtraPort>& ports) { extraPorts = ports; }
+    // Where the computer's serial ports come from (the system by default).
+    void setPortEnumerator(std::function<QList<SerialPortDescription>()> enumerator)
+    {
+        portEnumerator = std::move(enumerator);
+    }
+
+public Q_SLOTS:
+    // Connection
+    void begin();
+    void end();
+    void sleepLightly();
+    void sleepDeeply();
+    // Viewing
+    void dumpBitmap();
+    void dumpFrame();
+    void sendBitmap();
+    void sendFrame();
+    void open();
+    void clearBitmap();
+    void clearFrame();
+    void saveBitmap();
+    void saveFrame();
+    void sentBitmapOpacity(double opacity);
+    void sentFrameOpacity(double opacity);
+    void trackSelection();
+    void clearSelection();
+    void changedSelection();
+    // Options
+    void automaticGainControl();
+    void automaticWhiteBalance();
+    void horizontalMirror();
+    void verticalFlip();
+    void blackAndWhiteMode();
+    void negativeMode();
+    void testMode();
+    void colorTracking();
+    void brightnessApply();
+    void brightnessReset();
+    void contrastApply();
+    void contrastReset();
+    void panDialEnable();
+    void panDialApply();
+    void panDialReset();
+    void tiltDialEnable();
+    void tiltDialApply();
+    void tiltDialReset();
+    void setTrackingParametersApply();
+    void setTrackingParametersReset();
+    void getTrackingParameters();
+    void setTrackingWindowApply();
+    void setTrackingWindowReset();
+    void getTrackingWindow();
+    void monitorOff();
+    void monitorOn();
+    void monitorFreeze();
+    void monitorSignal();
+    void automaticPan();
+    void automaticPanReversed();
+    void automaticPanApply();
+    void automaticPanReset();
+    void automaticTilt();
+    void automaticTiltReversed();
+    void automaticTiltApply();
+    void automaticTiltReset();
+    void panPinOutput();
+    void panPinLow();
+    void panPinHigh();
+    void tiltPinOutput();
+    void tiltPinLow();
+    void tiltPinHigh();
+    void LEDPower();
+    void LEDFrequencyApply();
+    void LEDFrequencyReset();
+    void invertedFilter();
+    void noiseFilterApply();
+    void noiseFilterReset();
+    void pollMode();
+    void switchingMode();
+    void lineMode();
+    void histogramTracking();
+    void registerRead();
+    void registerWrite();
+    // Status
+    void statusEnable();
+    void statusUpdate();
+    // Tracking
+    void trackColor();
+    void trackWindow();
+    void getMean();
+    void getHistogram();
+    void idleCamera();
+    void getTypeDataPacket();
+    // Disk
+    void diskInformation();
+    void diskSpace();
+    void formatDisk();
+    void unmountDisk();
+    void itemActivated(QTreeWidgetItem* item, int column);
+    void itemActivated();
+    void currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void listDirectory();
+    void removeEntry();
+    // Save As for the selected file: a copy in a folder the user picks.
+    void saveFileAs();
+    void moveEntry();
+    void changeAttributes();
+    void printLine();
+    void makeDirectory();
+    // Help
+    void documentsHelp();
+    void wikiHelp();
+    void forumsHelp();
+    void filesHelp();
+    void aboutTarsic4GUI();
+    void aboutQt();
+    // Cuts the call in flight short, or ends the running stream.
+    void stop();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum StatusQuery { GB = 0, GD = 1, GP = 2, GR = 3, PI = 4, TI = 5, GTS = 6, GPS = 7 };
+    enum PacketType { TYPE_F = 0, TYPE_H = 1, TYPE_S = 2, TYPE_T = 3 };
+
+    // The task runner.
+    bool lockGraphicalUserInterface(QString message);
+    // `noAnswer`, when given, replaces the table's message for a camera that does not answer.
+    bool ranGraphicalUserInterface(QString message, const QString& noAnswer = QString());
+    void unlockGraphicalUserInterface();
+    QString errorString(int lastError);
+    // Waits in GUIEventLoop until GUIFuture has finished, keeping the window alive, and
+    // returns its result.
+    int waitForGUIFuture();
+    // Task pattern steps 3 and 4: start the wrapper on the device thread as the action in
+    // flight, wait for it, report a failure under the title.
+    template <typename Wrapper, typename... Args>
+    bool runTask(const QString& title, Wrapper wrapper, Args... args)
+    {
+        return runTask(title, CallProgress::Call{}, wrapper, args...);
+    }
+    // The same with what the call's progress reports need (a frame's column size, an
+    // observer on the device thread).
+    template <typename Wrapper, typename... Args>
+    bool runTask(const QString& title, const CallProgress::Call& call, Wrapper wrapper, Args... args)
+    {
+        GUIFuture = runWatchedOnDevice(call, wrapper, args...);
+        return ranGraphicalUserInterface(title);
+    }
+    // The whole task pattern for an action that makes one call: lock (or report busy),
+    // stop status polling when asked, run, report, unlock. The result, or nothing when the
+    // interface was busy.
+    enum class Polling { Keep, Stop };
+    template <typename Wrapper, typename... Args>
+    std::optional<int> runAction(const QString& title, Polling polling, Wrapper wrapper, Args... args)
+    {
+        if (!lockGraphicalUserInterface(title))
+            return std::nullopt;
+        if (polling == Polling::Stop)
+            stopStatusPolling();
+        runTask(title, wrapper, args...);
+        const int result = GUIResult;
+        unlockGraphicalUserInterface();
+        return result;
+    }
+    void stopStatusPolling();
+    // A call of this window is still running on the device thread.
+    bool busy() const;
+
+    // Interface state.
+    void disableGraphicalUserInterace();
+    void enableGraphicalUserInterace();
+    void resetGraphicalUserInterace();
+    void setAxisBackground(QPalette::ColorGroup group);
+    void setBeginText(const QString& text);
+    void setConnectedEnabled(bool enabled);
+    // Each tab's part of resetting the interface, in its own file.
+    void resetViewingTab();
+    void resetTrackingTab();
+    void resetOptionsTab();
+    void resetDiskTab();
+    // The controls of settings that a sleeping camera forgets.
+    void resetCameraControls();
+    void resetRegisterAndStatusControls();
+    void resetCameraControlsAfterSleep();
+
+    // Viewing tab (mainwindow_viewing.cpp)
+    // A new frame goes into the frame layer: selection cleared, bitmap stretched over it.
+    void showFrame(const QPixmap& pixmap);
+    void scaleBitmapToFrame();
+    void fitImageView(QGraphicsItem* layer);
+    void clearImageSelection();
+    // The file dialogs, starting with `suggestedName` in the folder last opened from or saved
+    // to, which they remember; a null name when cancelled.
+    QString askFile(bool forSaving, const QString& caption, const QString& suggestedName, const QString& filter);
+    QString askImageFile(bool forSaving, const QString& caption);
+    void saveLayer(QGraphicsPixmapItem* layer, const QString& caption, const QString& title);
+    template <typename Wrapper, typename... Args>
+    void dumpImage(const QString& title, Wrapper wrapper, Args... args);
+
+    // The colour-bounds editor (mainwindow_colourbounds.cpp)
+    void setUpColourBoundsEditor();
+    void showColourBoundsEditor();
+
+    // Tracking tab (mainwindow_tracking.cpp)
+    // A stream start: lock (or report busy) and stop status polling first.
+    bool lockForStream(const QString& title);
+    // Runs the start command under the stream's lock; on success the first packet fetch
+    // starts and the lock stays held until the stream ends, on failure it is released.
+    template <typename Wrapper, typename... Args>
+    bool startStream(const QString& title, PacketType kind, QWidget* stopButton, Wrapper wrapper, Args... args)
+    {
+        if (!runTask(title, wrapper, args...)) {
+            unlockGraphicalUserInterface();
+            return false;
+        }
+        streamStarted(kind, stopButton);
+        return true;
+    }
+    void streamStarted(PacketType kind, QWidget* stopButton);
+    // Starts the fetch of one packet of that kind into its record.
+    void fetchPacket(PacketType kind);
+    void showPacket();
+    void disableStopButtons();
+    // The end of every stream: plot movable again, idle command, unlock.
+    void finishStream();
+    void setUpStatisticsPlot();
+    // First packet of a kind: labels, start ranges, ticks and grid on, no dragging.
+    void setUpPlotFor(const QString& keyLabel, const QString& valueLabel, double valueUpper);
+    void drawTrackingPicture();
+    void showStatistics();
+    void showHistogram();
+    const uint8_t* histogramBins() const;
+    // A tracking result waits to be drawn (with the bitmap that follows in line mode). Kept
+    // apart from statusUpdateEnable, so that one always means a status query is in flight.
+    bool trackingResultWaits = false;
+    // A packet fetch has been started and its handler has not run yet.
+    bool streamFetchInFlight = false;
+
+    // Around the packet handler (mainwindow_streams.cpp, tracking/streamdisplay.h): recording,
+    // the plot over time, packets per second, redrawing at the display's pace.
+    void setUpStreamDisplay();
+    void streamDisplayStarted(PacketType kind);
+    // The fetched packet becomes the window's (its record) and goes to the stream display.
+    void takePacket();
+    // The window's views of what waits; the stream display calls it at the display's pace.
+    void redrawStream();
+    // Packets are fetched into these and taken over by the main thread when they are
+    // handled, so that a redraw later never reads a record the next fetch is filling.
+    struct
+    {
+        Tarsic4_tracking_data_t tracking;
+        Tarsic4_statistics_data_t statistics;
+        Tarsic4_histogram_data_1_t histogram1;
+        Tarsic4_histogram_data_2_t histogram2;
+        Tarsic4_histogram_data_4_t histogram4;
+        Tarsic4_histogram_data_8_t histogram8;
+        Tarsic4_histogram_data_16_t histogram16;
+        Tarsic4_histogram_data_32_t histogram32;
+        Tarsic4_histogram_data_64_t histogram64;
+        Tarsic4_image_data_t image;
+    } incoming;
+    // What the next redraw shows.
+    bool trackingLabelsWait = false, statisticsWait = false, pictureWaits = false, histogramWaits = false;
+    StreamDisplay* streamDisplay = nullptr;
+
+    // Status polling (mainwindow_status.cpp). A round of the eight readings runs on the
+    // device thread as one call, one query at a time, so that the window wakes once a round.
+    struct StatusRound
+    {
+        int readings[8] = {};            // in the order they were taken
+        int taken = 0;                   // readings that came in
+        bool stopped = false;            // the reading that failed was cut short by a stop
+        std::atomic<bool> cancel{false}; // ends the round after the reading in flight
+    };
+    static int takeStatusRound(StatusRound* round);
+    void beginStatusRound();
+    // The pacing timer's: begins the next round unless polling ended meanwhile.
+    void startStatusRound();
+    QLabel* statusLabel(StatusQuery query) const;
+    // A round has been started and statusUpdate() has not handled it yet.
+    bool statusQueryInFlight = false;
+    StatusRound statusRound;
+    // Rounds are paced: the next one starts from this timer when the last came quickly.
+    // statusUpdateRRobin names the reading a round starts at, or the one that failed.
+    QTimer statusRoundTimer;
+    QElapsedTimer statusRoundStarted;
+
+    // Options tab (mainwindow_options.cpp)
+    // One setting command in its shape (settingshapes.h): lock, or put the control back
+    // when the interface is busy; latch; run; put things back when the command fails;
+    // unlock.
+    template <typename Shape, typename Wrapper, typename... Args>
+    void runSetting(const QString& title, const Shape& shape, Wrapper wrapper, Args... args)
+    {
+        // The live view runs some settings between its frames, holding the interface itself.
+        const bool lent = liveViewLendsInterface();
+        if (!lent && !lockGraphicalUserInterface(title)) {
+            if (shape.refused)
+                shape.refused();
+            return;
+        }
+        if (shape.before)
+            shape.before();
+        if (runTask(title, wrapper, args...)) {
+            if (shape.succeeded)
+                shape.succeeded(GUIResult);
+        } else if (shape.failed) {
+            shape.failed();
+        }
+        if (!lent)
+            unlockGraphicalUserInterface();
+    }
+    bool liveViewLendsInterface();
+    // Stop is on while the window waits for a call (callRunning), and while a stream or the
+    // live view runs; not while only a dialog or a box holds the interface.
+    void showStopAvailable(bool callRunning);
+    // The controls that are latched as one unit, each with its latched member (lists of
+    // LatchedValue, settingshapes.h).
+    auto registerControls();
+    auto trackingParameterControls();
+    auto trackingWindowControls();
+    // The six bounds back to what the camera last accepted; nothing is sent.
+    void revertTrackingParameters();
+
+    // Disk tab (mainwindow_disk.cpp, mainwindow_explorer.cpp, mainwindow_entries.cpp)
+    void changeDirectory(QTreeWidgetItem* item);
+    void filePrint(QTreeWidgetItem* item);
+    void removeEntry(QTreeWidgetItem* item);
+    void moveEntry(QTreeWidgetItem* item);
+    void changeAttributes(QTreeWidgetItem* item);
+    // The four attribute check boxes as the entry's row lists them.
+    void showEntryAttributes(const QTreeWidgetItem* item);
+    // An action ran and the camera did it.
+    static bool succeeded(const std::optional<int>& result) { return result && *result >= 0; }
+    // Asks before a change that cannot be undone, No being the default; true when the user
+    // said yes.
+    bool askBeforeErasing(const QString& title, const QString& question, const QString& consequence);
+    // The entry name as a file name inside the temporary directory, or an empty text when
+    // the camera sent something that would reach outside it (a path, "." or "..").
+    static QString localCopyName(const QString& entryName);
+    LocalCopies localCopies;
+    // Copying a card file to the computer, for either end: the checks, asking where when
+    // saving, the transfer with progress and Stop, then the copy opened or saved.
+    enum class CardFileUse { Open, Save };
+    void copyCardFile(QTreeWidgetItem* item, CardFileUse use);
+    // The entry actions of the list's context menu; Save As also has a button.
+    void setUpExplorer();
+
+    void closeSerialPort();
+    // The port reported a hang-up or an error: the camera is gone. Noted after every call;
+    // failures then show no box of their own, and the window disconnects with one box once
+    // the interface is free (mainwindow_lostline.cpp).
+    void noticeLostLine();
+    bool disconnectIfLineLost();
+    // For the chains that run without the interface lock (status polling, the idle check).
+    void disconnectWhenFree();
+    bool lineLost = false;
+    bool lostLineReported = false;
+
+    // Progress, Stop, the filling frame and the shortcuts (mainwindow_longcalls.cpp).
+    void setUpLongCalls();
+    // Shortcuts of the actions, also shown in their tool tips.
+    void setUpShortcuts();
+    void showShortcutInToolTip(QAction* action);
+    // Progress, Stop and the frame that fills in while it arrives.
+    CallProgress* callProgress;
+    ProgressiveFrame progressiveFrame;
+    RedrawThrottle* frameRedraw;
+    // A frame transfer is in flight and its columns go into the frame layer as they arrive.
+    bool frameFilling = false;
+    void refreshFrame();
+    // A frame from the camera into the frame layer, filling in as it arrives; over the
+    // previous frame of the same size, keeping the selection, when overPrevious. A failed
+    // one leaves the layer as it was, a stopped one keeps what came.
+    bool receiveFrame(const QString& title, int horizontalScale, int verticalScale, bool overPrevious);
+    bool receiveBitmap(const QString& title);
+    // The live view (viewing/liveview.h), which runs through receiveFrame and receiveBitmap.
+    void setUpLiveView();
+    LiveView* liveView;
+    // What the port dialog lists, in its order.
+    QList<PortChoice> portChoices() const;
+    void openHelpPage(const QString& page, const QString& title, const QString& text);
+
+    // The window's tests read its state.
+    friend class WindowFixture;
+    friend class WindowTest;
+    friend class ViewingTest;
+    friend class TrackingTest;
+    friend class OptionsTest;
+    friend class StatusTest;
+    friend class DiskTest;
+    friend class StreamsTest;
+    friend class ImageZoomTest;
+    friend class CallsTest;
+    friend class LiveViewTest;
+    friend class WindowBench;
+    friend class ColourBoundsEditorTest;
+    friend struct StreamFigures;
+
+    int latchedChannel, latchedBins;
+    int latchedBrightnessValue, latchedContrastValue;
+    int latchedPanPulseLengthValue, latchedTiltPulseLengthValue;
+    int latchedRedMinValue, latchedRedMaxValue, latchedGreenMinValue, latchedGreenMaxValue, latchedBlueMinValue,
+        latchedBlueMaxValue;
+    int latchedXMinValue, latchedYMinValue, latchedXMaxValue, latchedYMaxValue;
+    bool latchedM0State, latchedM1State;
+    int latchedPanPGainValue, latchedPanDGainValue, latchedTiltPGainValue, latchedTiltDGainValue;
+    bool latchedP0State, latchedP1State, latchedT0State, latchedT1State;
+    int latchedLEDFrequencyValue;
+    bool latchedFilterOffState, latchedFilterOnState;
+    int latchedNoiseFilterValue;
+    bool latchedPMState, latchedSMState, latchedLMState, latchedHTState;
+    int latchedRegAddress, latchedRegValue;
+    bool statusUpdateEnable;
+    StatusQuery statusUpdateRRobin = GB;
+    PacketType getType = TYPE_F, dataPacket = TYPE_F;
+    bool needToRescaleGetMean, needToRescaleGetHistogram;
+
+    Ui_MainWindow* ui;
+    QLabel *Tarsic4State, *Tarsic4GUIState, *Tarsic4Version, *Tarsic4GUIVersion;
+    MyQGraphicsScene* SFSBView;
+    ImageViewZoom* imageZoom;
+    ColourBoundsTool* colourBounds;
+    QGraphicsPixmapItem *SBPixmap, *SFPixmap;
+    QGraphicsRectItem* SFRect;
+    QPainterPath SFPath;
+    QGraphicsScene* FTView;
+    QGraphicsPixmapItem* TPixmap;
+    QPixmap FPixmap;
+    QCPStatisticalBox *RPlot, *GPlot, *BPlot;
+    QCPBars* HPlot;
+    PlotBarTips* histogramTips = nullptr; // the bars' values on hover
+    Tarsic4_tracking_data_t trackingData;
+    Tarsic4_statistics_data_t statisticsData;
+    Tarsic4_histogram_data_1_t histogramData1;
+    Tarsic4_histogram_data_2_t histogramData2;
+    Tarsic4_histogram_data_4_t histogramData4;
+    Tarsic4_histogram_data_8_t histogramData8;
+    Tarsic4_histogram_data_16_t histogramData16;
+    Tarsic4_histogram_data_32_t histogramData32;
+    Tarsic4_histogram_data_64_t histogramData64;
+    Tarsic4_image_data_t imageData;
+
+    QEventLoop statusEventLoop;
+    QFutureWatcher<int> statusFutureWatcher;
+    QFuture<int> statusFuture;
+    int statusResult = 0;
+    QEventLoop streamEventLoop;
+    QFutureWatcher<int> streamFutureWatcher;
+    QFuture<int> streamFuture;
+    int streamResult = 0;
+    QEventLoop GUIEventLoop;
+    QFutureWatcher<int> GUIFutureWatcher;
+    QFuture<int> GUIFuture;
+    int GUIResult = 0;
+
+private:
+    QList<ExtraPort> extraPorts;
+    std::function<QList<SerialPortDescription>()> portEnumerator;
+    std::unique_ptr<WindowPreferences> preferences;
+    TrafficDock* trafficDock;
+    DiagnosticReport* diagnostics;
+    // The user asked to close while a call was running: close once it has unwound.
+    bool closeRequested = false;
+};

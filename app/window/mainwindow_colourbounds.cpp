@@ -1,0 +1,41 @@
+// The colour-bounds editor's place in the window: where it opens from, and what its Apply
+// and Revert do with the tracking parameters.
+#include "window/mainwindow.h"
+
+#include "colour/colourboundstool.h"
+#include "ui_mainwindow.h"
+
+#include <QPushButton>
+
+void MainWindow::setUpColourBoundsEditor()
+{
+    ColourBoundsTool::Controls controls;
+    controls.bounds = {ui->redMinSpinBox,   ui->redMaxSpinBox,  ui->greenMinSpinBox,
+                       ui->greenMaxSpinBox, ui->blueMinSpinBox, ui->blueMaxSpinBox};
+    controls.ranges = {ui->TWRedRangeSpinBox, ui->TWGreenRangeSpinBox, ui->TWBlueRangeSpinBox};
+    controls.noiseFilter = ui->noiseFilterSpinBox;
+    controls.bitmapOpacity = ui->sentBitmapOpacitySpinBox;
+    controls.cameraApply = ui->tpApplyPushButton;
+
+    ColourBoundsTool::Actions actions;
+    // The camera's answer follows: its bitmap for the bounds it now holds.
+    actions.apply = [this] {
+        setTrackingParametersApply();
+        sendBitmap();
+    };
+    actions.revert = [this] { revertTrackingParameters(); };
+    actions.cameraBounds = [this] {
+        return ColourBounds::Bounds{latchedRedMinValue,   latchedRedMaxValue,  latchedGreenMinValue,
+                                    latchedGreenMaxValue, latchedBlueMinValue, latchedBlueMaxValue};
+    };
+    colourBounds = new ColourBoundsTool(this, SFPixmap, controls, actions);
+
+    // Opened from the Viewing tab's Tracking Control and from the Tracking Parameters group.
+    for (QPushButton* button : {ui->colourBoundsButton, ui->tpColourBoundsButton})
+        connect(button, &QPushButton::clicked, this, &MainWindow::showColourBoundsEditor);
+}
+
+void MainWindow::showColourBoundsEditor()
+{
+    colourBounds->show();
+}

@@ -1,0 +1,173 @@
+// Connecting to the camera, resetting it, ending the connection and sleeping, and the
+// enabling, disabling and resetting of the whole interface with the connection.
+#include "window/mainwindow.h"
+#include "common/errorbox.h"
+
+#include "connection/diagnosticreport.h"
+#include "globals.h"
+#include "connection/portdialog.h"
+#include "portproblems.h"
+#include "ui_mainwindow.h"
+#include "window/windowpreferences.h"
+#include "calls/wrappers.h"
+
+#include <QLabel>
+#include <QMessageBox>
+
+#include <qcustomplot.h>
+
+
+QList<PortChoice> MainWindow::portChoices() const
+{
+    return PortDialog::orderedChoices(extraPorts, portEnumerator());
+}
+
+void MainWindow::begin()
+{
+    if (ui->actionEnd->isEnabled()) {
+        const QString title = tr("Reset Error");
+        if (!lockGraphicalUserInterface(title))
+            return;
+        stopStatusPolling();
+        if (runTask(title, resetSystemWrapper)) {
+            enableGraphicalUserInterace();
+        } else {
+            disableGraphicalUserInterace();
+            closeSerialPort();
+        }
+        unlockGraphicalUserInterface();
+        return;
+    }
+
+    const QString title = tr("Begin Error");
+    if (!lockGraphicalUserInterface(title))
+        return;
+
+    if (portChoices().isEmpty()) {
+        showErrorBox(this, title, tr("No Serial Ports found"),
+                     tr("Plug in the camera's USB-serial adapter, then press Begin again."));
+    } else {
+        // Ports named on the command line come first and the first of them is preselected;
+        // otherwise the port that last connected is.
+        AppSettings& settings = preferences->settings();
+        const QString preferred = extraPorts.isEmpty() ? settings.lastPort() : extraPorts.first().portName;
+        PortDialog dialog([this] { return portChoices(); }, preferred, this);
+        if (dialog.exec() == QDialog::Accepted && !dialog.portName().isEmpty()) {
+            const QString port = dialog.portName();
+            diagnostics->setPort(port);
+            QString failure;
+            GUIFuture = runOnDevice(openSerialPortWrapper, port, &failure);
+            if (waitForGUIFuture() != SUCCESS) {
+                showErrorBox(this, title, failure);
+            } else {
+                GUIFuture = runWatchedOnDevice(CallProgress::Call{}, beginWrapper);
+                if (ranGraphicalUserInterface(title, noAnswerText(port))) {
+                    settings.setLastPort(port);
+                    enableGraphicalUserInterace();
+                } else {
+                    disableGraphicalUserInterace();
+                    closeSerialPort();
+                }
+            }
+        }
+    }
+    unlockGraphicalUserInterface();
+}
+
+void MainWindow::closeSerialPort()
+{
+    GUIFuture = runOnDevice(closeSerialPortWrapper);
+    waitForGUIFuture();
+}
+
+void MainWindow::end()
+{
+    const QString title = tr("End Error");
+    if (!lockGraphicalUserInterface(title))
+        return;
+    stopStatusPolling();
+    if (runTask(title, endWrapper)) {
+        disableGraphicalUserInterace();
+        closeSerialPort();
+    }
+    unlockGraphicalUserInterface();
+}
+
+void MainWindow::sleepLightly()
+{
+    const std::optional<int> result = runAction(tr("Sleep Lightly Error"), Polling::Stop, sleepLightlyWrapper);
+    if (result && *result >= 0)
+        resetCameraControlsAfterSleep();
+}
+
+void MainWindow::sleepDeeply()
+{
+    const std::optional<int> result = runAction(tr("Sleep Deeply Error"), Polling::Stop, sleepDeeplyWrapper);
+    if (result && *result >= 0)
+        resetCameraControlsAfterSleep();
+}
+
+void MainWindow::disableGraphicalUserInterace()
+{
+    Tarsic4Version->setText(tr("Tarsic4 Version 0.00 "));
+    Tarsic4State->setText(tr("Disconnected "));
+    ui->actionOpen->setEnabled(false);
+    setBeginText(tr("Begin"));
+    setConnectedEnabled(false);
+    resetGraphicalUserInterace();
+    setAxisBackground(QPalette::Disabled);
+}
+
+void MainWindow::enableGraphicalUserInterace()
+{
+    if (runTask(tr("Get Version Error"), getVersionWrapper)) {
+        static const QHash<int, QString> versions = {
+            {100, QStringLiteral("1.00")}, {101, QStringLiteral("1.01")},
+            {102, QStringLiteral("1.02")}, {103, QStringLiteral("1.03")},
+        };
+        if (versions.contains(GUIResult))
+            Tarsic4Version->setText(tr("Tarsic4 Version %1 ").arg(versions.value(GUIResult)));
+    }
+    Tarsic4State->setText(tr("Connected "));
+    ui->actionOpen->setEnabled(true);
+    setBeginText(tr("Reset"));
+    setConnectedEnabled(true);
+    resetGraphicalUserInterace();
+    setAxisBackground(QPalette::Active);
+}
+
+void MainWindow::setBeginText(const QString& text)
+{
+    ui->actionBegin->setText(text);
+    ui->actionBegin->setIconText(text);
+    showShortcutInToolTip(ui->actionBegin);
+}
+
+void MainWindow::setConnectedEnabled(bool enabled)
+{
+    for (QAction* action : {ui->actionEnd, ui->actionSleep_Lightly, ui->actionSleep_Deeply, ui->actionDump_Frame,
+                            ui->actionDump_Bitmap, ui->actionSend_Frame, ui->actionSend_Bitmap})
+        action->setEnabled(enabled);
+    for (QWidget* page : {ui->Viewing, ui->Tracking, ui->Options, ui->Disk})
+        page->setEnabled(enabled);
+}
+
+void MainWindow::setAxisBackground(QPalette::ColorGroup group)
+{
+    QCustomPlot* plot = ui->colorStatisticsView;
+    QPixmap background(plot->viewport().size());
+    background.fill(QApplication::palette().color(group, QPalette::Base));
+    plot->axisRect()->setBackground(background);
+    plot->replot();
+}
+
+void MainWindow::resetGraphicalUserInterace()
+{
+    // The window's own choices outlive the reset; the camera's settings do not.
+    preferences->keepControls();
+    resetViewingTab();
+    resetTrackingTab();
+    resetOptionsTab();
+    resetDiskTab();
+    preferences->restoreControls();
+}

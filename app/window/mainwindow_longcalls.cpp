@@ -1,0 +1,139 @@
+// Long calls the user can watch and stop: the progress in the status bar, the Stop action,
+// the frame that fills in while it arrives, and the keyboard shortcuts of the actions.
+#include "window/mainwindow.h"
+
+#include "globals.h"
+#include "viewing/liveview.h"
+#include "common/redrawthrottle.h"
+#include "ui_mainwindow.h"
+
+#include <QAction>
+#include <QGraphicsPixmapItem>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// A filling frame is redrawn at most this often.
+constexpr int FrameRefreshMs = 100;
+// How often an idle connected window looks whether its camera is still there.
+constexpr int LineCheckMs = 500;
+
+} // namespace
+
+void MainWindow::setUpLongCalls()
+{
+    callProgress = new CallProgress(statusBar(), ui->imageView->viewport(), this);
+    callProgress->watch(&GUIFutureWatcher);
+
+    connect(ui->actionStop, &QAction::triggered, this, &MainWindow::stop);
+
+    frameRedraw = new RedrawThrottle(FrameRefreshMs, [this] { refreshFrame(); }, this);
+    connect(&GUIFutureWatcher, &QFutureWatcherBase::progressValueChanged, this, [this] {
+        if (!frameFilling)
+            return;
+        // The first columns show at once, later ones at the refresh pace.
+        if (progressiveFrame.columnsShown() == 0)
+            refreshFrame();
+        else
+            frameRedraw->request();
+    });
+
+    auto* lineCheck = new QTimer(this);
+    lineCheck->start(LineCheckMs);
+    connect(lineCheck, &QTimer::timeout, this, [this] {
+        if (ui->actionEnd->isEnabled() && Tarsic.lineLost())
+            disconnectWhenFree();
+    });
+
+    setUpLiveView();
+
+    setUpShortcuts();
+}
+
+void MainWindow::setUpLiveView()
+{
+    LiveView::Controls controls;
+    controls.action = ui->actionLive;
+    controls.resolution = ui->liveResolutionComboBox;
+    controls.overlay = ui->liveOverlayCheckBox;
+    controls.statusBar = statusBar();
+    controls.sendFrame = ui->actionSend_Frame;
+
+    LiveView::Host host;
+    host.lock = [this](const QString& title) { return lockGraphicalUserInterface(title); };
+    host.unlock = [this] { unlockGraphicalUserInterface(); };
+    host.receiveFrame = [this](const QString& title, int scale) { return receiveFrame(title, scale, scale, true); };
+    host.receiveBitmap = [this](const QString& title) { return receiveBitmap(title); };
+    host.mustEnd = [this] { return closeRequested || lineLost; };
+    host.stopCall = [] { Tarsic.requestStop(); };
+    host.setProgressQuiet = [this](bool quiet) { callProgress->setQuiet(quiet); };
+    liveView = new LiveView(controls, host, this);
+}
+
+void MainWindow::stop()
+{
+    if (liveView->isRunning()) {
+        liveView->stop();
+        return;
+    }
+    // A stream ends as its Stop button ends it.
+    if (getType != TYPE_F) {
+        idleCamera();
+        return;
+    }
+    Tarsic.requestStop();
+}
+
+void MainWindow::showStopAvailable(bool callRunning)
+{
+    // Holding the interface is not enough: a dialog or a box may be waiting for the user.
+    ui->actionStop->setEnabled(callRunning || getType != TYPE_F || liveView->isRunning());
+}
+
+bool MainWindow::liveViewLendsInterface()
+{
+    return liveView->takeLentInterface();
+}
+
+void MainWindow::refreshFrame()
+{
+    if (progressiveFrame.update())
+        SFPixmap->setPixmap(QPixmap::fromImage(progressiveFrame.image()));
+}
+
+void MainWindow::setUpShortcuts()
+{
+    const struct
+    {
+        QAction* action;
+        QKeySequence keys;
+    } shortcuts[] = {
+        {ui->actionBegin, QKeySequence(Qt::CTRL | Qt::Key_B)},
+        {ui->actionEnd, QKeySequence(Qt::CTRL | Qt::Key_E)},
+        {ui->actionSend_Frame, QKeySequence(Qt::Key_F5)},
+        {ui->actionSend_Bitmap, QKeySequence(Qt::Key_F6)},
+        {ui->actionStop, QKeySequence(Qt::Key_Escape)},
+        {ui->actionLive, QKeySequence(Qt::Key_F8)},
+        {ui->actionOpen, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {ui->actionSave_Frame, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {ui->actionSave_Bitmap, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {ui->actionExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {ui->actionTarsic4_Documents, QKeySequence(Qt::Key_F1)},
+    };
+    for (const auto& entry : shortcuts) {
+        entry.action->setShortcut(entry.keys);
+        showShortcutInToolTip(entry.action);
+    }
+}
+
+void MainWindow::showShortcutInToolTip(QAction* action)
+{
+    QString text = action->text();
+    text.remove(QLatin1Char('&'));
+    if (action->shortcut().isEmpty())
+        action->setToolTip(text);
+    else
+        action->setToolTip(tr("%1 (%2)").arg(text, action->shortcut().toString(QKeySequence::NativeText)));
+}

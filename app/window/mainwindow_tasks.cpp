@@ -1,0 +1,93 @@
+// The task runner: the interface lock, running a call on the device thread while the
+// window goes on handling events, and the result messages.
+#include "window/mainwindow.h"
+#include "common/errorbox.h"
+
+#include "connection/diagnosticreport.h"
+#include "globals.h"
+#include "resultmessages.h"
+#include "ui_mainwindow.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMessageBox>
+
+bool MainWindow::lockGraphicalUserInterface(QString message)
+{
+    if (TarlinkMutex.tryLock()) {
+        Tarsic4GUIState->setText(tr("Busy "));
+        return true;
+    }
+    const QString text = tr("Please wait until the graphical user interface is not busy");
+    showErrorBox(this, message, text);
+    return false;
+}
+
+int MainWindow::waitForGUIFuture()
+{
+    callProgress->callStarted();
+    showStopAvailable(true);
+    GUIFutureWatcher.setFuture(GUIFuture);
+    // A loop can also end because the application is quitting; the call must still be
+    // waited for, since it writes into this window.
+    while (!GUIFuture.isFinished())
+        GUIEventLoop.exec();
+    callProgress->callFinished();
+    showStopAvailable(false);
+    return GUIFuture.result();
+}
+
+bool MainWindow::ranGraphicalUserInterface(QString message, const QString& noAnswer)
+{
+    GUIResult = waitForGUIFuture();
+    noticeLostLine();
+    if (GUIResult >= 0)
+        return true;
+    // The user asked for it: nothing went wrong.
+    if (CallProgress::wasStopped(GUIFuture)) {
+        callProgress->showStopped();
+        return false;
+    }
+    // Calls cut short because the window is closing are not the user's concern, and a lost
+    // camera gets one box of its own.
+    if (!closeRequested && !lineLost) {
+        const QString text =
+            GUIResult == ERROR_NOT_RESPONDING && !noAnswer.isEmpty() ? noAnswer : errorString(GUIResult);
+        showErrorBox(this, message, text);
+    }
+    return false;
+}
+
+void MainWindow::unlockGraphicalUserInterface()
+{
+    disconnectIfLineLost();
+    ui->actionStop->setEnabled(false);
+    Tarsic4GUIState->setText(tr("Ready "));
+    TarlinkMutex.unlock();
+    if (closeRequested)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+QString MainWindow::errorString(int lastError)
+{
+    const char* message = resultMessage(lastError);
+    return message ? tr(message) : QString();
+}
+
+void MainWindow::stopStatusPolling()
+{
+    if (!statusUpdateEnable)
+        return;
+    statusUpdateEnable = false;
+    statusRoundTimer.stop();
+    ui->StatusCGroupBox->setChecked(false);
+    // statusUpdate() leaves this loop once it has handled the round in flight, which ends
+    // after its reading in flight; a stop never waits for a round that is not running.
+    if (statusQueryInFlight) {
+        statusRound.cancel = true;
+        // The action that stops polling waits for it: a stop may cut it short.
+        showStopAvailable(true);
+        statusEventLoop.exec();
+        showStopAvailable(false);
+    }
+}

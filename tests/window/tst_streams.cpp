@@ -1,0 +1,319 @@
+// Streams at the window's side against the simulated camera: recording every packet the
+// window receives (across streams, after the camera is lost, when the file fails), the
+// display's pace, the status bar's figures, and the plot over time with its pause and
+// exports.
+#include "windowfixture.h"
+
+#include "globals.h"
+#include "tracking/recorder.h"
+#include "tracking/streamdisplay.h"
+#include "tracking/timeplot.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <qcustomplot.h>
+
+namespace {
+
+const sim::Bounds RedBall{{150, 0, 0}, {255, 110, 110}};
+
+QList<QByteArray> linesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+class StreamsTest : public WindowFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        initFixture();
+        fetched.clear();
+        results.clear();
+    }
+    void cleanup()
+    {
+        cleanupFixture();
+        TarlinkMutex.tryLock();
+        TarlinkMutex.unlock();
+    }
+
+    void recordingHoldsEveryPacket_data();
+    void recordingHoldsEveryPacket();
+    void recordingKeepsPacketsWhenTheCameraIsLost();
+    void failedWriteStopsOnlyTheRecording();
+    void displayKeepsItsPace();
+    void timePlotPausesAndExports();
+
+private:
+    // The kinds of the fetches the window starts and the results it handles, in order.
+    void watchFetches()
+    {
+        connect(&window->streamFutureWatcher, &QFutureWatcher<int>::started, this,
+                [this] { fetched.append(window->dataPacket); });
+        connect(&window->streamFutureWatcher, &QFutureWatcher<int>::finished, this,
+                [this] { results.append(window->streamResult); });
+    }
+    // The packet letters the window received, in order.
+    QByteArray received() const
+    {
+        QByteArray letters;
+        for (int i = 0; i < results.size(); ++i) {
+            if (results[i] >= 0)
+                letters += "FHST"[fetched.value(i)];
+        }
+        return letters;
+    }
+    void setModes(bool line, bool switching)
+    {
+        window->latchedLMState = line;
+        window->latchedSMState = switching;
+        simulator->withCamera([=](sim::Camera& c) {
+            c.tracking().bounds = RedBall;
+            c.tracking().lineMode = line;
+            c.tracking().switchingMode = switching;
+        });
+    }
+    void startRecording(const QString& path)
+    {
+        answers->chooseFile(path);
+        // Ctrl+R, as the user would.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(ui()->actionRecord->isChecked());
+        QVERIFY(window->streamDisplay->recorder()->isRecording());
+    }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(QLatin1String(name)); }
+    QString guiState() const { return window->Tarsic4GUIState->text(); }
+    // The letters of the type column, or T for each row without one.
+    static QByteArray typesOf(const QList<QByteArray>& lines)
+    {
+        const bool typed = lines.value(0).startsWith("time,type,");
+        QByteArray letters;
+        for (const QByteArray& line : lines.mid(1))
+            letters += typed ? line.split(',').value(1).left(1) : QByteArray("T");
+        return letters;
+    }
+    static void verifyRisingTimes(const QList<QByteArray>& lines)
+    {
+        double last = -1;
+        for (const QByteArray& line : lines.mid(1)) {
+            const double time = line.left(line.indexOf(',')).toDouble();
+            QVERIFY2(time >= last, line.constData());
+            last = time;
+        }
+    }
+
+    QTemporaryDir dir;
+    QList<int> fetched;
+    QList<int> results;
+};
+
+void StreamsTest::recordingHoldsEveryPacket_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<bool>("switching");
+    QTest::newRow("colour tracking") << "TCStartPushButton" << false << false;
+    QTest::newRow("line mode") << "TCStartPushButton" << true << false;
+    QTest::newRow("mean, switching mode") << "GMStartPushButton" << false << true;
+}
+
+void StreamsTest::recordingHoldsEveryPacket()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, line);
+    QFETCH(bool, switching);
+    connectToSimulator();
+    setModes(line, switching);
+    watchFetches();
+    const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QLatin1String(".csv"));
+    startRecording(path);
+    QCOMPARE(answers->describe(), QStringLiteral("Record Packets: CSV files (*.csv)"));
+    answers->clear();
+    // Two streams, one recording.
+    for (int round = 0; round < 2; ++round) {
+        button(qPrintable(start))->click();
+        QTRY_VERIFY(results.size() >= 6 * (round + 1));
+        window->idleCamera();
+        QCOMPARE(guiState(), QStringLiteral("Ready "));
+    }
+    QCOMPARE(answers->describe(), QString());
+    QVERIFY(window->streamDisplay->recordingLabel()->isVisible());
+    QCOMPARE(window->streamDisplay->recordingLabel()->text(),
+             QStringLiteral("Recording: %1 rows").arg(window->streamDisplay->recorder()->rows()));
+    // Stopping the recording with the menu's action.
+    ui()->actionRecord->trigger();
+    QVERIFY(!window->streamDisplay->recorder()->isRecording());
+    QVERIFY(!window->streamDisplay->recordingLabel()->isVisible());
+
+    const QList<QByteArray> lines = linesOf(path);
+    QCOMPARE(typesOf(lines), received());
+    verifyRisingTimes(lines);
+    QCOMPARE(lines.value(0).startsWith("time,type,"), line || switching);
+    // The last tracking row is what the labels show.
+    if (start == QLatin1String("TCStartPushButton") || switching) {
+        QByteArray last;
+        for (const QByteArray& row : lines.mid(1)) {
+            if (typesOf({lines.value(0), row}) == "T")
+                last = row;
+        }
+        const QList<QByteArray> fields = last.split(',');
+        const int first = lines.value(0).startsWith("time,type,") ? 2 : 1;
+        QCOMPARE(QString::fromLatin1(fields.value(first)), ui()->centroidMXValue->text());
+        QCOMPARE(QString::fromLatin1(fields.value(first + 7)), ui()->confidenceValue->text());
+    }
+}
+
+void StreamsTest::recordingKeepsPacketsWhenTheCameraIsLost()
+{
+    connectToSimulator();
+    setModes(false, false);
+    watchFetches();
+    const QString path = dir.filePath(QStringLiteral("unplugged.csv"));
+    startRecording(path);
+    button("TCStartPushButton")->click();
+    QTRY_VERIFY(results.size() >= 5);
+    // The line closes, as when the cable is pulled.
+    simulator->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(guiState(), QStringLiteral("Ready "), 15000);
+    QVERIFY(!answers->describe().isEmpty());
+    // Still recording, and every packet received is in the file already.
+    QVERIFY(window->streamDisplay->recorder()->isRecording());
+    const QList<QByteArray> lines = linesOf(path);
+    QVERIFY(received().size() >= 5);
+    QCOMPARE(typesOf(lines), received());
+    verifyRisingTimes(lines);
+    QVERIFY(!window->streamDisplay->packetRateLabel()->isVisible());
+}
+
+void StreamsTest::failedWriteStopsOnlyTheRecording()
+{
+    connectToSimulator();
+    setModes(false, false);
+    watchFetches();
+    const QString path = dir.filePath(QStringLiteral("removed.csv"));
+    startRecording(path);
+    answers->clear();
+    button("TCStartPushButton")->click();
+    QTRY_VERIFY(results.size() >= 3);
+    QVERIFY(QFile::remove(path));
+    // The next flush (within a second) finds the file gone: one box.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->streamDisplay->recorder()->isRecording(), 5000);
+    QTRY_VERIFY(!answers->describe().isEmpty());
+    QCOMPARE(answers->titles(), QStringList{QStringLiteral("Recording Error")});
+    QVERIFY2(answers->describe().contains(QLatin1String("has been removed")), qPrintable(answers->describe()));
+    QVERIFY(!ui()->actionRecord->isChecked());
+    QVERIFY(!window->streamDisplay->recordingLabel()->isVisible());
+    // The stream goes on.
+    const qsizetype handled = results.size();
+    QTRY_VERIFY(results.size() >= handled + 3);
+    QCOMPARE(guiState(), QStringLiteral("Busy "));
+    window->idleCamera();
+    QCOMPARE(answers->titles(), QStringList{QStringLiteral("Recording Error")});
+    QVERIFY(!QFile::exists(path));
+}
+
+void StreamsTest::displayKeepsItsPace()
+{
+    // Paced at the line's rate: as many packets as the line carries, and an idle step that
+    // gets through.
+    startSimulator(102, true);
+    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath()}});
+    answers->chooseItem(0);
+    window->ui->actionBegin->trigger();
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    answers->clear();
+    setModes(false, false);
+    simulator->withCamera([](sim::Camera& c) { c.setFastStreams(true); });
+    watchFetches();
+    int replots = 0;
+    connect(ui()->timePlot->plot(), &QCustomPlot::afterReplot, this, [&replots] { ++replots; });
+    QElapsedTimer clock;
+    clock.start();
+    button("TCStartPushButton")->click();
+    QVERIFY(window->streamDisplay->packetRateLabel()->isVisible());
+    // Far more packets than redraws.
+    QTRY_VERIFY_WITH_TIMEOUT(results.size() >= 300, 20000);
+    QTRY_VERIFY(window->streamDisplay->packetRateLabel()->text() != QLatin1String("0 packets/s"));
+    window->idleCamera();
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+ packets/s$")).match(window->streamDisplay->packetRateLabel()->text()).hasMatch());
+    QVERIFY(!window->streamDisplay->packetRateLabel()->isVisible());
+    // At most one redraw each 33 ms (and the one the stop makes), whatever the packet rate...
+    QVERIFY2(replots <= elapsed / 33 + 2, qPrintable(QStringLiteral("%1 replots in %2 ms").arg(replots).arg(elapsed)));
+    QVERIFY(replots >= 1);
+    // ... yet every packet counted and on the plot, and the last one shown.
+    QCOMPARE(window->streamDisplay->packetsCounted(), qint64(received().size()));
+    QCOMPARE(ui()->timePlot->graph(TimePlot::CentroidX)->dataCount(), received().size());
+    QCOMPARE(ui()->centroidMXValue->text(), QString::number(window->trackingData.mx));
+    QCOMPARE(answers->describe(), QString());
+}
+
+void StreamsTest::timePlotPausesAndExports()
+{
+    TimePlot plot;
+    plot.start(true, true);
+    Tarsic4_tracking_data_t t{80, 60, 70, 50, 90, 70, 200, 180};
+    const Tarsic4_statistics_data_t s{10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 40; ++i) {
+        t.mx = i;
+        plot.addTracking(i, t);
+    }
+    plot.addStatistics(39.5, s);
+    QCOMPARE(plot.graph(TimePlot::CentroidX)->dataCount(), 0); // nothing drawn before replot
+    plot.replot();
+    // The last 30 s, ending at the latest reading (the statistics packet at 39.5).
+    QCOMPARE(plot.graph(TimePlot::CentroidX)->dataCount(), 30);
+    QCOMPARE(plot.graph(TimePlot::CentroidX)->data()->at(0)->key, 10.0);
+    QCOMPARE(plot.plot()->xAxis->range().upper, 39.5);
+    QCOMPARE(plot.graph(TimePlot::RedMean)->dataCount(), 1);
+
+    // Paused, the picture holds still while readings go on being taken.
+    plot.setPaused(true);
+    plot.addTracking(40, t);
+    plot.replot();
+    QCOMPARE(plot.graph(TimePlot::CentroidX)->dataCount(), 30);
+    QVERIFY(plot.hasPending());
+    plot.setPaused(false);
+    QCOMPARE(plot.graph(TimePlot::CentroidX)->dataCount(), 31); // 10 ... 40
+    QCOMPARE(plot.graph(TimePlot::CentroidX)->data()->at(30)->key, 40.0);
+
+    const QString data = dir.filePath(QStringLiteral("plot.csv"));
+    QCOMPARE(plot.saveData(data), QString());
+    const QList<QByteArray> lines = linesOf(data);
+    QCOMPARE(lines.value(0), QByteArray("time,mx,my,confidence,RMean,GMean,BMean,pixels"));
+    QCOMPARE(lines.size(), 1 + 31 + 1); // a row a moment: 31 tracking ones and the statistics one
+    QCOMPARE(lines.value(1), QByteArray("10.000,10,60,180,,,,200"));
+    QVERIFY(lines.contains("39.500,,,,10,20,30,"));
+
+    const QString png = dir.filePath(QStringLiteral("plot.png"));
+    const QString pdf = dir.filePath(QStringLiteral("plot.pdf"));
+    QCOMPARE(plot.savePicture(png), QString());
+    QVERIFY(!QImage(png).isNull());
+    QCOMPARE(plot.savePicture(pdf), QString());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(4) == "%PDF");
+    const QString nowhere = dir.filePath(QStringLiteral("no folder/plot.png"));
+    QVERIFY(plot.savePicture(nowhere).startsWith(QStringLiteral("Could not save the plot to ")));
+    QVERIFY(plot.saveData(nowhere).startsWith(QStringLiteral("Could not save the plot's readings to ")));
+}
+
+QTEST_MAIN(StreamsTest)
+#include "tst_streams.moc"
