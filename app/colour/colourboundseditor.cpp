@@ -1,4 +1,5 @@
 #include "colour/colourboundseditor.h"
+
 #include "common/errorbox.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "colour/colourboundstool.h"
 
-#include "common/appsettings.h"
 #include "colour/colourboundseditor.h"
-#include "common/redrawthrottle.h"
 #include "colour/tunings.h"
+#include "common/appsettings.h"
+#include "common/redrawthrottle.h"
 
 #include <QDialog>
 #include <QDoubleSpinBox>

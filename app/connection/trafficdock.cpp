@@ -1,9 +1,9 @@
 #include "connection/trafficdock.h"
-#include "common/errorbox.h"
 
+#include "common/errorbox.h"
+#include "common/redrawthrottle.h"
 #include "devicethread.h"
 #include "globals.h"
-#include "common/redrawthrottle.h"
 
 #include <QApplication>
 #include <QClipboard>

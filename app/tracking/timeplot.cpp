@@ -1,7 +1,7 @@
 #include "tracking/timeplot.h"
-#include "common/errorbox.h"
 
 #include "common/appsettings.h"
+#include "common/errorbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,15 +1,15 @@
 // The window frame: construction, destruction, keys, resizing and closing.
 #include "window/mainwindow.h"
 
-#include "connection/diagnosticreport.h"
-#include "globals.h"
-#include "viewing/imageviewzoom.h"
-#include "connection/trafficdock.h"
-#include "ui_mainwindow.h"
-#include "common/windowfit.h"
-#include "tracking/streamdisplay.h"
-#include "window/windowpreferences.h"
 #include "calls/wrappers.h"
+#include "common/windowfit.h"
+#include "connection/diagnosticreport.h"
+#include "connection/trafficdock.h"
+#include "globals.h"
+#include "tracking/streamdisplay.h"
+#include "ui_mainwindow.h"
+#include "viewing/imageviewzoom.h"
+#include "window/windowpreferences.h"
 
 #include <QCloseEvent>
 #include <QGraphicsPixmapItem>

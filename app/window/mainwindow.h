@@ -473,6 +473,31 @@ private:
     friend class ColourBoundsEditorTest;
     friend struct StreamFigures;
 
+    // The window's state under the names it has always had. A reader's key:
+    //   latched...            the value the camera last accepted for a control, put back
+    //                         when a setting is refused or fails (settingshapes.h); reset
+    //                         with the interface. M0/M1 are the monitor's modes, P0/P1 and
+    //                         T0/T1 the pan and tilt pins, PM/SM/LM/HT the poll, switching,
+    //                         line and histogram-tracking modes.
+    //   statusUpdateEnable    status polling is on (the Options tab's check box);
+    //   statusUpdateRRobin    the reading a status round starts at, or the one that failed
+    //                         (GB the user button's state, GD how long it was held, GP and GR
+    //                         whether it was pressed or released, PI/TI the pan and tilt
+    //                         inputs, GTS/GPS the tilt and pan servos' positions);
+    //   getType, dataPacket   the stream running (TYPE_F for none) and the kind of the packet
+    //                         being fetched (TYPE_T tracking, TYPE_S statistics, TYPE_H
+    //                         histogram, TYPE_F the bitmap that follows in line mode);
+    //   needToRescaleGet...   the statistics plot takes its ranges from the next packet;
+    //   ui                    the form (window/mainwindow.ui);
+    //   Tarsic4State ...      the status bar's four labels: connected, busy, firmware, ours;
+    //   SFSBView              the Viewing tab's scene: SFPixmap the frame layer, SBPixmap the
+    //                         bitmap layer over it, SFRect the selection and SFPath its area;
+    //   FTView, TPixmap       the Tracking View's scene and picture, FPixmap drawn into it;
+    //   RPlot, GPlot, BPlot   the Statistics View's boxes, HPlot its histogram bars;
+    //   ...Data               the last packet of each kind, as the views show it;
+    //   GUI..., status...,    the three chains' event loop, watcher, future and result: a
+    //   stream...             camera action, status polling, the stream's packet fetches
+    //                         (app/README.md tells how they meet).
     int latchedChannel, latchedBins;
     int latchedBrightnessValue, latchedContrastValue;
     int latchedPanPulseLengthValue, latchedTiltPulseLengthValue;

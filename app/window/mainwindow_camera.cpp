@@ -2,9 +2,9 @@
 // contrast and single registers.
 #include "window/mainwindow.h"
 
-#include "window/settingshapes.h"
-#include "ui_mainwindow.h"
 #include "calls/wrappers.h"
+#include "ui_mainwindow.h"
+#include "window/settingshapes.h"
 
 auto MainWindow::registerControls()
 {

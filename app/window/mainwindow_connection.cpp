@@ -1,15 +1,15 @@
 // Connecting to the camera, resetting it, ending the connection and sleeping, and the
 // enabling, disabling and resetting of the whole interface with the connection.
 #include "window/mainwindow.h"
-#include "common/errorbox.h"
 
+#include "calls/wrappers.h"
+#include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
-#include "globals.h"
 #include "connection/portdialog.h"
+#include "globals.h"
 #include "portproblems.h"
 #include "ui_mainwindow.h"
 #include "window/windowpreferences.h"
-#include "calls/wrappers.h"
 
 #include <QLabel>
 #include <QMessageBox>

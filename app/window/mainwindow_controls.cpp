@@ -2,9 +2,9 @@
 // controls.
 #include "window/mainwindow.h"
 
-#include "window/settingshapes.h"
-#include "ui_mainwindow.h"
 #include "calls/wrappers.h"
+#include "ui_mainwindow.h"
+#include "window/settingshapes.h"
 
 namespace {
 constexpr int PanServo = 0;

@@ -1,8 +1,8 @@
 // The Disk tab: the card's file explorer, entry operations and disk control.
 #include "window/mainwindow.h"
 
-#include "ui_mainwindow.h"
 #include "calls/wrappers.h"
+#include "ui_mainwindow.h"
 
 #include <QLabel>
 #include <QLocale>

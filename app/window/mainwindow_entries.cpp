@@ -2,10 +2,9 @@
 // line of text, a new folder.
 #include "window/mainwindow.h"
 
-#include "disk/diskentryitem.h"
-
-#include "ui_mainwindow.h"
 #include "calls/wrappers.h"
+#include "disk/diskentryitem.h"
+#include "ui_mainwindow.h"
 
 #include <QMessageBox>
 #include <QTreeWidgetItem>

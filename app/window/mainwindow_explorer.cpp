@@ -2,11 +2,11 @@
 // folder, copying a file to the computer to open it there or save it, the selected entry
 // and its context menu.
 #include "window/mainwindow.h"
-#include "common/errorbox.h"
 
+#include "calls/wrappers.h"
+#include "common/errorbox.h"
 #include "disk/diskentryitem.h"
 #include "ui_mainwindow.h"
-#include "calls/wrappers.h"
 
 #include <QAction>
 #include <QFileIconProvider>

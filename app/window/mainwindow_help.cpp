@@ -1,5 +1,6 @@
 // The Help menu: the program's own manual pages and the about boxes.
 #include "window/mainwindow.h"
+
 #include "common/errorbox.h"
 
 #include <QCoreApplication>

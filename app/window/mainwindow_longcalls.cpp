@@ -2,10 +2,10 @@
 // the frame that fills in while it arrives, and the keyboard shortcuts of the actions.
 #include "window/mainwindow.h"
 
-#include "globals.h"
-#include "viewing/liveview.h"
 #include "common/redrawthrottle.h"
+#include "globals.h"
 #include "ui_mainwindow.h"
+#include "viewing/liveview.h"
 
 #include <QAction>
 #include <QGraphicsPixmapItem>

@@ -2,8 +2,8 @@
 // Every call's end notes it; the window then disconnects once, with one box, as soon as the
 // interface is free, instead of one failure box per call that was still on its way.
 #include "window/mainwindow.h"
-#include "common/errorbox.h"
 
+#include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
 #include "globals.h"
 #include "ui_mainwindow.h"

@@ -1,11 +1,11 @@
 // Status polling: the Status Control group's readings of the button, the pin inputs and the
 // servo positions, refreshed one query at a time while the group is checked.
 #include "window/mainwindow.h"
-#include "common/errorbox.h"
 
+#include "calls/wrappers.h"
+#include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
 #include "ui_mainwindow.h"
-#include "calls/wrappers.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // The task runner: the interface lock, running a call on the device thread while the
 // window goes on handling events, and the result messages.
 #include "window/mainwindow.h"
-#include "common/errorbox.h"
 
+#include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
 #include "globals.h"
 #include "resultmessages.h"

@@ -1,12 +1,12 @@
 // The Tracking tab: data-packet streams, the tracking picture and the statistics plots.
 #include "window/mainwindow.h"
-#include "common/errorbox.h"
 
+#include "calls/wrappers.h"
+#include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
 #include "tracking/plotbartips.h"
-#include "ui_mainwindow.h"
 #include "tracking/streamdisplay.h"
-#include "calls/wrappers.h"
+#include "ui_mainwindow.h"
 
 #include <QApplication>
 #include <QGraphicsPixmapItem>

@@ -2,10 +2,10 @@
 // window, applied, reset to the camera's defaults, or read back from the camera.
 #include "window/mainwindow.h"
 
+#include "calls/wrappers.h"
+#include "ui_mainwindow.h"
 #include "viewing/liveview.h"
 #include "window/settingshapes.h"
-#include "ui_mainwindow.h"
-#include "calls/wrappers.h"
 
 namespace {
 // Red min, red max, green min, green max, blue min, blue max: every colour.

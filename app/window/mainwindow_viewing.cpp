@@ -1,15 +1,15 @@
 // The Viewing tab: frames and bitmaps, image files, and tracking bounds from a selection.
 #include "window/mainwindow.h"
-#include "common/errorbox.h"
 
+#include "calls/wrappers.h"
 #include "colour/colourbounds.h"
 #include "colour/colourboundstool.h"
-#include "viewing/imageviewzoom.h"
-#include "viewing/liveview.h"
+#include "common/errorbox.h"
 #include "common/redrawthrottle.h"
 #include "ui_mainwindow.h"
+#include "viewing/imageviewzoom.h"
+#include "viewing/liveview.h"
 #include "window/windowpreferences.h"
-#include "calls/wrappers.h"
 
 #include <QDir>
 #include <QFileDialog>
