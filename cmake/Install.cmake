@@ -20,13 +20,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/Icons/TarsicLogo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME tarsic4gui.svg)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tarsic4gui.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# The library: libtarsic4.a, its headers under tarsic4/.
-set_target_properties(tarsic4device PROPERTIES OUTPUT_NAME tarsic4 EXPORT_NAME Tarsic4 POSITION_INDEPENDENT_CODE ON)
-install(TARGETS tarsic4device EXPORT Tarsic4Targets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+# The library: libtarsic4.so.1 with its headers under tarsic4/.
+install(TARGETS tarsic4library EXPORT Tarsic4Targets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-file(GLOB TARSIC4_DEVICE_HEADERS ${CMAKE_SOURCE_DIR}/device/*.h)
-install(FILES ${TARSIC4_DEVICE_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarsic4)
+install(FILES ${TARSIC4_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarsic4)
 
 set(TARSIC4_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tarsic4)
 install(EXPORT Tarsic4Targets NAMESPACE Tarsic4:: DESTINATION ${TARSIC4_CMAKE_DIR})

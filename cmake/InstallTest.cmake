@@ -29,11 +29,22 @@ file(REMOVE_RECURSE ${WORK})
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
 foreach(file bin/tarsic4gui bin/tarsic4 bin/tarsic4-sim share/applications/tarsic4gui.desktop
              share/icons/hicolor/scalable/apps/tarsic4gui.svg share/doc/tarsic4gui/manual/index.html
-             include/tarsic4/globals.h)
+             include/tarsic4/globals.h include/tarsic4/tarsic4_version.h)
     if(NOT EXISTS ${prefix}/${file})
         message(FATAL_ERROR "not installed: ${file}")
     endif()
 endforeach()
+
+# Only the library's interface: not its insides, the tests' stream or the window's lock.
+foreach(file memorystream.h serialstream.h windowbusylock.h)
+    if(EXISTS ${prefix}/include/tarsic4/${file})
+        message(FATAL_ERROR "installed, though not part of the library's interface: ${file}")
+    endif()
+endforeach()
+file(GLOB_RECURSE archives ${prefix}/*.a)
+if(archives)
+    message(FATAL_ERROR "a static library is installed: ${archives}")
+endif()
 
 run(${CMAKE_COMMAND} -S ${SOURCE}/docs/example -B ${WORK}/example -DCMAKE_PREFIX_PATH=${prefix})
 run(${CMAKE_COMMAND} --build ${WORK}/example)
@@ -42,7 +53,9 @@ file(GLOB pcdir LIST_DIRECTORIES true ${prefix}/lib*/pkgconfig ${prefix}/lib/*/p
 run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pcdir} pkg-config --cflags --libs tarsic4)
 string(STRIP "${out}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run(c++ -std=c++17 ${SOURCE}/docs/example/main.cpp -o ${WORK}/redfinder-pc ${flags})
+# The library is not in a folder the loader searches; a build for /usr needs no rpath.
+get_filename_component(libdir ${pcdir} DIRECTORY)
+run(c++ -std=c++17 ${SOURCE}/docs/example/main.cpp -o ${WORK}/redfinder-pc ${flags} -Wl,-rpath,${libdir})
 
 # Both builds find the simulated camera's red ball, and say why when they cannot.
 run(sh ${SOURCE}/cmake/RunExample.sh ${prefix}/bin/tarsic4-sim ${WORK} ${WORK}/example/redfinder ${WORK}/redfinder-pc)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "tarsic4_export.h"
+
 #include <QtGlobal>
 #include <QString>
 
+namespace tarsic4 {
+
 // A full-duplex byte stream the link runs over: a serial port, or an in-memory peer in tests.
 // Every call is made on the one thread that owns the stream.
-class ByteStream
+class TARSIC4_EXPORT ByteStream
 {
 public:
     virtual ~ByteStream() = default;
@@ -33,3 +37,9 @@ public:
         return false;
     }
 };
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using ByteStream = tarsic4::ByteStream;
+#endif

@@ -3,6 +3,8 @@
 #include "globals.h"
 #include "resultmessages.h"
 
+namespace tarsic4 {
+
 QString CameraProbe::firmware() const
 {
     return found() ? QStringLiteral("%1.%2").arg(result / 100).arg(result % 100, 2, 10, QLatin1Char('0')) : QString();
@@ -19,21 +21,23 @@ QString CameraProbe::message() const
     return QStringLiteral("No camera answered (result %1)").arg(result);
 }
 
-CameraProbe probeCamera(const QString& port)
+CameraProbe probeCamera(const QString& portName)
 {
     CameraProbe probe;
-    probe.port = port;
-    if (!Tarlink.openForCamera(port)) {
-        probe.openError = Tarlink.errorString();
+    probe.port = portName;
+    if (!port.openForCamera(portName)) {
+        probe.openError = port.errorString();
         if (probe.openError.isEmpty())
             probe.openError = QStringLiteral("unknown error");
         return probe;
     }
-    probe.result = Tarsic.begin();
+    probe.result = camera.begin();
     if (probe.result >= 0) {
-        probe.result = Tarsic.getVersion();
-        Tarsic.end();
+        probe.result = camera.getVersion();
+        camera.end();
     }
-    Tarlink.close();
+    port.close();
     return probe;
 }
+
+} // namespace tarsic4

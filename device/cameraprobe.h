@@ -1,9 +1,13 @@
 #pragma once
 
+#include "tarsic4_export.h"
+
 #include <QString>
 
+namespace tarsic4 {
+
 // Whether a Tarsic4 answers on a serial port, and with which firmware.
-struct CameraProbe
+struct TARSIC4_EXPORT CameraProbe
 {
     QString port;
     // Why the port did not open (busy, missing, not allowed); empty when it opened.
@@ -21,4 +25,11 @@ struct CameraProbe
 // Opens the port, runs the normal connection sequence (which resets whatever listens there),
 // ends the connection and closes the port again. Uses the program's one camera and port, so
 // it runs on the device thread, with the port closed.
-CameraProbe probeCamera(const QString& port);
+TARSIC4_EXPORT CameraProbe probeCamera(const QString& portName);
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using CameraProbe = tarsic4::CameraProbe;
+using tarsic4::probeCamera;
+#endif

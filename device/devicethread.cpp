@@ -1,5 +1,7 @@
 #include "devicethread.h"
 
+namespace tarsic4 {
+
 QThreadPool* deviceThreadPool()
 {
     static QThreadPool* pool = [] {
@@ -10,3 +12,5 @@ QThreadPool* deviceThreadPool()
     }();
     return pool;
 }
+
+} // namespace tarsic4

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tarsic4_export.h"
+
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -9,11 +11,13 @@
 #include <type_traits>
 #include <utility>
 
+namespace tarsic4 {
+
 // The one thread on which the serial port is opened, used and closed, and on which every
 // call into the camera runs. A pool of exactly one thread that never expires: tasks run one
 // after the other in the order they were started, and the port's notifiers, created on that
 // thread when it opens the port, never see another thread.
-QThreadPool* deviceThreadPool();
+TARSIC4_EXPORT QThreadPool* deviceThreadPool();
 
 template <typename Function, typename... Args>
 auto runOnDevice(Function&& function, Args&&... args)
@@ -38,3 +42,11 @@ auto callOnDevice(Function&& function, Args&&... args)
     deviceThreadPool()->start([&task] { task(); });
     return result.get();
 }
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using tarsic4::deviceThreadPool;
+using tarsic4::runOnDevice;
+using tarsic4::callOnDevice;
+#endif

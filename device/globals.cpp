@@ -1,7 +1,10 @@
 #include "globals.h"
 
+namespace tarsic4 {
+
 // Built in this order before main and destroyed in reverse order at exit.
-Tarsic4 Tarsic;
-LinkPort Tarlink(LinkPort::EventDriven);
-QMutex TarsicMutex;
-QMutex TarlinkMutex;
+Camera camera;
+LinkPort port(LinkPort::EventDriven);
+QMutex cameraMutex;
+
+} // namespace tarsic4

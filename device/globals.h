@@ -2,12 +2,28 @@
 
 #include "linkport.h"
 #include "tarsic4.h"
+#include "tarsic4_export.h"
 
 #include <QMutex>
 
-// The program's one camera, its one serial port, the device mutex that serialises calls
-// into the camera, and the interface lock the window uses as its busy flag.
-extern Tarsic4 Tarsic;
-extern LinkPort Tarlink;
-extern QMutex TarsicMutex;
-extern QMutex TarlinkMutex;
+namespace tarsic4 {
+
+// The program's one camera and its one serial port: every camera call goes out on this port,
+// which the program opens first (port.openForCamera). Built before main in this order.
+TARSIC4_EXPORT extern Camera camera;
+TARSIC4_EXPORT extern LinkPort port;
+// For programs that call the camera from more than one thread: hold it for each call, so
+// that calls never overlap. The library itself does not take it.
+TARSIC4_EXPORT extern QMutex cameraMutex;
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+inline tarsic4::Camera& Tarsic = tarsic4::camera;
+inline tarsic4::LinkPort& Tarlink = tarsic4::port;
+inline QMutex& TarsicMutex = tarsic4::cameraMutex;
+// The window's busy lock, which is not part of the library.
+#if __has_include("windowbusylock.h")
+#include "windowbusylock.h"
+#endif
+#endif

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace tarsic4 {
+
 namespace {
 constexpr qsizetype ChunkSize = 64 * 1024;
 // gather() wakes this much before the block's line time is up, and does not sleep for less.
@@ -280,3 +282,5 @@ bool LinkPort::flush()
         return false;
     return m_stream->flush();
 }
+
+} // namespace tarsic4

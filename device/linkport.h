@@ -2,6 +2,7 @@
 
 #include "bytestream.h"
 #include "portproblems.h"
+#include "tarsic4_export.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -13,6 +14,9 @@
 #include <memory>
 
 class QThread;
+
+namespace tarsic4 {
+
 class SerialStream;
 
 // The program's one serial port object. It opens either a named serial port (over
@@ -20,7 +24,7 @@ class SerialStream;
 // it owns it: every later call must come from that thread, and a call from any other
 // thread fails with a warning instead of racing the port's notifiers. interrupt() is the
 // one call that any thread may make.
-class LinkPort
+class TARSIC4_EXPORT LinkPort
 {
 public:
     enum QueryMode { Polling, EventDriven };
@@ -115,3 +119,9 @@ private:
     int m_wake = -1;         // an event descriptor that wake() makes readable
     bool m_wakeable = false; // the stream's waits end on it
 };
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using LinkPort = tarsic4::LinkPort;
+#endif

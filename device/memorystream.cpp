@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace tarsic4 {
+
 void MemoryStream::peerWrite(const QByteArray& bytes)
 {
     QMutexLocker lock(&m_mutex);
@@ -95,3 +97,5 @@ QString MemoryStream::errorString() const
     QMutexLocker lock(&m_mutex);
     return m_hungUp ? QStringLiteral("The peer hung up") : QString();
 }
+
+} // namespace tarsic4

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace tarsic4 {
+
 // An in-memory ByteStream: the host end is the ByteStream interface, the other end is a
 // peer that either answers synchronously from inside write() (a scripted peer, no threads)
 // or feeds bytes from another thread with peerWrite().
@@ -46,3 +48,9 @@ private:
     qint32 m_baud = 0;
     bool m_hungUp = false;
 };
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using MemoryStream = tarsic4::MemoryStream;
+#endif

@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+namespace tarsic4 {
+
 namespace {
 
 // "%1" is the port, "%2" the system's reason.
@@ -75,3 +77,5 @@ QString noAnswerText(const QString& portName)
 {
     return QCoreApplication::translate("MainWindow", NoAnswerText).arg(portName);
 }
+
+} // namespace tarsic4

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "tarsic4_export.h"
+
 #include <QSerialPort>
 #include <QString>
+
+namespace tarsic4 {
 
 // Why a serial port did not open, told apart by what the user can do about it.
 enum class PortOpenFailure {
@@ -13,15 +17,25 @@ enum class PortOpenFailure {
 
 // The device a port name stands for, as Qt Serial Port resolves it: on Unix a bare name is
 // a device in /dev.
-QString serialPortLocation(const QString& portName);
+TARSIC4_EXPORT QString serialPortLocation(const QString& portName);
 
 // Qt reports a port that is in use and a port the user may not open alike; the device
 // file's permissions tell them apart.
-PortOpenFailure portOpenFailure(QSerialPort::SerialPortError error, const QString& portName);
+TARSIC4_EXPORT PortOpenFailure portOpenFailure(QSerialPort::SerialPortError error, const QString& portName);
 
 // The user's messages for a connection that did not come about, naming the port and what to
 // do. Shared by the window and the command-line client; translated in the context
 // "MainWindow". `reason` is the system's own text, shown where there is no better one.
-QString portOpenFailureText(PortOpenFailure failure, const QString& portName, const QString& reason);
+TARSIC4_EXPORT QString portOpenFailureText(PortOpenFailure failure, const QString& portName, const QString& reason);
 // The port opened, but no camera answered on it.
-QString noAnswerText(const QString& portName);
+TARSIC4_EXPORT QString noAnswerText(const QString& portName);
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using PortOpenFailure = tarsic4::PortOpenFailure;
+using tarsic4::serialPortLocation;
+using tarsic4::portOpenFailure;
+using tarsic4::portOpenFailureText;
+using tarsic4::noAnswerText;
+#endif

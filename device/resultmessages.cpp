@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+namespace tarsic4 {
+
 namespace {
 // Indexed by the code's magnitude.
 const char* const Messages[] = {
@@ -44,3 +46,5 @@ const char* resultMessage(int code)
         return nullptr;
     return Messages[-code];
 }
+
+} // namespace tarsic4

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+namespace tarsic4 {
+
 namespace {
 // Long enough for a full command at the slowest rate the camera uses.
 constexpr int WriteTimeoutMsecs = 2000;
@@ -199,3 +201,5 @@ QString SerialStream::errorString() const
 {
     return m_port.errorString();
 }
+
+} // namespace tarsic4

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace tarsic4 {
+
 // ByteStream over a QSerialPort. Created, used and destroyed on one thread: the port's
 // notifiers belong to the thread that creates it.
 class SerialStream final : public ByteStream
@@ -40,3 +42,9 @@ private:
     bool m_lost = false;
     int m_wake = -1;
 };
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using SerialStream = tarsic4::SerialStream;
+#endif

@@ -9,12 +9,14 @@
 #include <climits>
 #include <cstring>
 
+namespace tarsic4 {
+
 namespace {
 // How long available() waits for new data when none is there.
 constexpr int AvailableWaitMsecs = 1;
 }
 
-void Tarlink4::Sleep::msleep(unsigned long msecs)
+void SerialLink::Sleep::msleep(unsigned long msecs)
 {
     QMutex mutex;
     QWaitCondition never;
@@ -22,128 +24,130 @@ void Tarlink4::Sleep::msleep(unsigned long msecs)
     never.wait(&mutex, msecs);
 }
 
-Tarlink4::Tarlink4()
-    : Tarlink4(0)
+SerialLink::SerialLink()
+    : SerialLink(0)
 {
 }
 
-Tarlink4::Tarlink4(int port)
+SerialLink::SerialLink(int port)
     : _port(port)
 {
     _timer.start();
 }
 
-void Tarlink4::begin(unsigned long baud)
+void SerialLink::begin(unsigned long baud)
 {
     if (_traffic)
         _traffic->rateChanged(long(baud));
     Sleep::msleep(1);
-    Tarlink.setBaudRate(qint32(baud));
+    port.setBaudRate(qint32(baud));
     Sleep::msleep(1);
 }
 
-void Tarlink4::end()
+void SerialLink::end()
 {
     if (_traffic)
         _traffic->flushed();
     Sleep::msleep(1);
-    Tarlink.flush();
+    port.flush();
     Sleep::msleep(1);
 }
 
-int Tarlink4::read()
+int SerialLink::read()
 {
-    const int c = Tarlink.read();
+    const int c = port.read();
     if (_traffic && c >= 0)
         _traffic->received(uint8_t(c));
     return c;
 }
 
-size_t Tarlink4::write(uint8_t c)
+size_t SerialLink::write(uint8_t c)
 {
     const char byte = char(c);
     if (_traffic)
         _traffic->sent(&byte, 1);
-    return Tarlink.write(&byte, 1) == 1 ? 1 : 0;
+    return port.write(&byte, 1) == 1 ? 1 : 0;
 }
 
-size_t Tarlink4::write(const char* str)
+size_t SerialLink::write(const char* str)
 {
     const qint64 n = qint64(std::strlen(str));
     if (_traffic)
         _traffic->sent(str, size_t(n));
-    const qint64 written = Tarlink.write(str, n);
+    const qint64 written = port.write(str, n);
     return written > 0 ? size_t(written) : 0;
 }
 
-size_t Tarlink4::write(const uint8_t* buffer, size_t size)
+size_t SerialLink::write(const uint8_t* buffer, size_t size)
 {
     if (_traffic)
         _traffic->sent(reinterpret_cast<const char*>(buffer), size);
-    const qint64 written = Tarlink.write(reinterpret_cast<const char*>(buffer), qint64(size));
+    const qint64 written = port.write(reinterpret_cast<const char*>(buffer), qint64(size));
     return written > 0 ? size_t(written) : 0;
 }
 
-int Tarlink4::available()
+int SerialLink::available()
 {
-    const qint64 n = Tarlink.available(AvailableWaitMsecs);
+    const qint64 n = port.available(AvailableWaitMsecs);
     if (_traffic)
         _traffic->waiting(n <= 0);
     return n > 0 ? int(qMin<qint64>(n, INT_MAX)) : 0;
 }
 
-int Tarlink4::waitAvailable(unsigned long maxWaitMs)
+int SerialLink::waitAvailable(unsigned long maxWaitMs)
 {
     // What was written is a command on its way before the wait, not after its answer came.
     if (_traffic)
         _traffic->waiting(false);
-    const qint64 n = Tarlink.available(int(qMin<unsigned long>(maxWaitMs, INT_MAX)));
+    const qint64 n = port.available(int(qMin<unsigned long>(maxWaitMs, INT_MAX)));
     if (_traffic)
         _traffic->waiting(n <= 0);
     return n > 0 ? int(qMin<qint64>(n, INT_MAX)) : 0;
 }
 
-void Tarlink4::gather(unsigned long bytes, unsigned long maxWaitMs)
+void SerialLink::gather(unsigned long bytes, unsigned long maxWaitMs)
 {
-    Tarlink.gather(qint64(bytes), int(qMin<unsigned long>(maxWaitMs, INT_MAX)));
+    port.gather(qint64(bytes), int(qMin<unsigned long>(maxWaitMs, INT_MAX)));
 }
 
-void Tarlink4::wake()
+void SerialLink::wake()
 {
-    Tarlink.wake();
+    port.wake();
 }
 
-void Tarlink4::flush()
+void SerialLink::flush()
 {
-    Tarlink.flush();
+    port.flush();
 }
 
-int Tarlink4::peek()
+int SerialLink::peek()
 {
-    return Tarlink.peek();
+    return port.peek();
 }
 
-void Tarlink4::delayMilliseconds(unsigned long ms)
+void SerialLink::delayMilliseconds(unsigned long ms)
 {
     Sleep::msleep(ms);
 }
 
-bool Tarlink4::interrupted() const
+bool SerialLink::interrupted() const
 {
-    return Tarlink.interrupted();
+    return port.interrupted();
 }
 
-bool Tarlink4::lineLost() const
+bool SerialLink::lineLost() const
 {
-    return Tarlink.lineLost();
+    return port.lineLost();
 }
 
-long Tarlink4::baudRate() const
+long SerialLink::baudRate() const
 {
-    return Tarlink.baudRate();
+    return port.baudRate();
 }
 
-void Tarlink4::setTrafficObserver(TrafficObserver observer)
+void SerialLink::setTrafficObserver(TrafficObserver observer)
 {
     _traffic = observer ? std::make_unique<TrafficRecorder>(std::move(observer)) : nullptr;
 }
+
+} // namespace tarsic4

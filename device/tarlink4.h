@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tarsic4_export.h"
 #include "traffic.h"
 
 #include <QElapsedTimer>
@@ -9,13 +10,15 @@
 #include <exception>
 #include <memory>
 
+namespace tarsic4 {
+
 // Byte-level serial link with the interface of a microcontroller serial port. Every
-// operation works on the global port object Tarlink.
-class Tarlink4
+// operation works on the program's one port, tarsic4::port (Tarlink).
+class TARSIC4_EXPORT SerialLink
 {
 public:
-    Tarlink4();
-    explicit Tarlink4(int port);
+    SerialLink();
+    explicit SerialLink(int port);
 
     void begin(unsigned long baud);
     void end();
@@ -50,7 +53,7 @@ public:
     class Transfer
     {
     public:
-        Transfer(Tarlink4& link, const char* what)
+        Transfer(SerialLink& link, const char* what)
             : _traffic(link._traffic.get())
         {
             if (_traffic)
@@ -88,3 +91,9 @@ private:
     // Null unless someone watches the line, so that watching nobody costs one test.
     std::unique_ptr<TrafficRecorder> _traffic;
 };
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using Tarlink4 = tarsic4::SerialLink;
+#endif

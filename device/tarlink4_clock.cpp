@@ -2,7 +2,11 @@
 // place, so that hour-long deadlines pass in moments.
 #include "tarlink4.h"
 
-unsigned long Tarlink4::milliseconds()
+namespace tarsic4 {
+
+unsigned long SerialLink::milliseconds()
 {
     return static_cast<uint32_t>(_timer.elapsed());
 }
+
+} // namespace tarsic4

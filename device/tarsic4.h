@@ -2,6 +2,7 @@
 
 #include "returncode.h"
 #include "tarlink4.h"
+#include "tarsic4_export.h"
 #include "tarsic4_progress.h"
 #include "tarsic4_records.h"
 
@@ -10,21 +11,23 @@
 #include <cstdint>
 #include <utility>
 
+namespace tarsic4 {
+
 // The camera. Synchronous and blocking: each operation returns when its exchange with the
 // camera has finished or failed, with a ReturnCode. Not thread-safe: one thread at a time.
-class Tarsic4
+class TARSIC4_EXPORT Camera
 {
 public:
-    Tarsic4();
-    explicit Tarsic4(int port);
-    Tarsic4(const Tarsic4&) = delete;
-    Tarsic4& operator=(const Tarsic4&) = delete;
+    Camera();
+    explicit Camera(int port);
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
 
     // Watching and stopping long operations.
     // On the device thread; empty = none. Reports come on the thread running the operation,
     // in order; when the total is known the last report of a successful operation has
     // done == total. Byte counts are throttled; the first and the final state always come.
-    void setProgressObserver(Tarsic4ProgressObserver observer);
+    void setProgressObserver(ProgressObserver observer);
     // Safe from any thread and from a signal handler: the operation running now ends at once
     // with a negative code; one that starts after this returned runs normally.
     void requestStop();
@@ -78,8 +81,8 @@ public:
     int monitorOn();
     int monitorFreeze(int active);
     int monitorSignal(int active);
-    int getTrackingParameters(Tarsic4_tracking_parameters_t* pointer);
-    int getTrackingWindow(Tarsic4_tracking_window_t* pointer);
+    int getTrackingParameters(TrackingParameters* pointer);
+    int getTrackingWindow(TrackingWindow* pointer);
     int setTrackingParameters();
     int setTrackingParameters(int redMin, int redMax, int greenMin, int greenMax, int blueMin, int blueMax);
     int setTrackingWindow();
@@ -99,33 +102,33 @@ public:
     int noiseFilter(int threshold);
 
     // Data packets
-    int getTypeFDataPacket(Tarsic4_image_data_t* pointer);
-    int getTypeHDataPacket(Tarsic4_histogram_data_1_t* pointer);
-    int getTypeHDataPacket(Tarsic4_histogram_data_2_t* pointer);
-    int getTypeHDataPacket(Tarsic4_histogram_data_4_t* pointer);
-    int getTypeHDataPacket(Tarsic4_histogram_data_8_t* pointer);
-    int getTypeHDataPacket(Tarsic4_histogram_data_16_t* pointer);
-    int getTypeHDataPacket(Tarsic4_histogram_data_32_t* pointer);
-    int getTypeHDataPacket(Tarsic4_histogram_data_64_t* pointer);
-    int getTypeSDataPacket(Tarsic4_statistics_data_t* pointer);
-    int getTypeTDataPacket(Tarsic4_tracking_data_t* pointer);
-    static int getPixel(Tarsic4_image_data_t* pointer, int row, int column);
-    static int setPixel(Tarsic4_image_data_t* pointer, int row, int column, int value);
-    static int andPixels(Tarsic4_image_data_t* destination, Tarsic4_image_data_t* source0, Tarsic4_image_data_t* source1);
-    static int orPixels(Tarsic4_image_data_t* destination, Tarsic4_image_data_t* source0, Tarsic4_image_data_t* source1);
-    static int xorPixels(Tarsic4_image_data_t* destination, Tarsic4_image_data_t* source0, Tarsic4_image_data_t* source1);
-    static int notPixels(Tarsic4_image_data_t* destination);
+    int getTypeFDataPacket(Bitmap* pointer);
+    int getTypeHDataPacket(Histogram<1>* pointer);
+    int getTypeHDataPacket(Histogram<2>* pointer);
+    int getTypeHDataPacket(Histogram<4>* pointer);
+    int getTypeHDataPacket(Histogram<8>* pointer);
+    int getTypeHDataPacket(Histogram<16>* pointer);
+    int getTypeHDataPacket(Histogram<32>* pointer);
+    int getTypeHDataPacket(Histogram<64>* pointer);
+    int getTypeSDataPacket(Statistics* pointer);
+    int getTypeTDataPacket(TrackingResult* pointer);
+    static int getPixel(Bitmap* pointer, int row, int column);
+    static int setPixel(Bitmap* pointer, int row, int column, int value);
+    static int andPixels(Bitmap* destination, Bitmap* source0, Bitmap* source1);
+    static int orPixels(Bitmap* destination, Bitmap* source0, Bitmap* source1);
+    static int xorPixels(Bitmap* destination, Bitmap* source0, Bitmap* source1);
+    static int notPixels(Bitmap* destination);
 
     // Disk. A name or text argument is sent inside double quotes: one that is null or holds a
     // double quote or a control character (below 0x20, or 0x7f) gives -1 and nothing is sent.
     int changeAttributes(const char* fileOrDirectoryPathName, const char* attributes);
     int changeDirectory(const char* directoryPathAndName);
-    int diskInformation(Tarsic4_disk_information_t* pointer);
-    int diskSpace(Tarsic4_disk_space_t* pointer);
+    int diskInformation(DiskInformation* pointer);
+    int diskSpace(DiskSpace* pointer);
     int formatDisk();
     // Stores the entries offset ... offset + size - 1 of the current directory (none when
     // pointer is null) and returns the number of entries in the whole directory.
-    int listDirectory(Tarsic4_directory_entry_t* pointer, size_t size, unsigned long offset);
+    int listDirectory(DirectoryEntry* pointer, size_t size, unsigned long offset);
     int makeDirectory(const char* directoryPathAndName);
     int moveEntry(const char* oldEntryPathAndName, const char* newEntryPathAndName);
     int printLine(const char* filePathAndName, const char* textToAppend);
@@ -134,17 +137,17 @@ public:
     int filePrint(const char* filePathAndName, uint8_t* buffer, size_t size, unsigned long offset);
     int removeEntry(const char* fileOrDirectoryPathAndName);
     int unmountDisk();
-    static int isReadOnly(Tarsic4_directory_entry_t* pointer);
-    static int isHidden(Tarsic4_directory_entry_t* pointer);
-    static int isSystem(Tarsic4_directory_entry_t* pointer);
-    static int isVolumeID(Tarsic4_directory_entry_t* pointer);
-    static int isDirectory(Tarsic4_directory_entry_t* pointer);
-    static int isArchive(Tarsic4_directory_entry_t* pointer);
+    static int isReadOnly(DirectoryEntry* pointer);
+    static int isHidden(DirectoryEntry* pointer);
+    static int isSystem(DirectoryEntry* pointer);
+    static int isVolumeID(DirectoryEntry* pointer);
+    static int isDirectory(DirectoryEntry* pointer);
+    static int isArchive(DirectoryEntry* pointer);
 
     // Image transfer
     int dumpBitmap();
     int dumpFrame(int horizontalResolution, int verticalResolution);
-    int sendBitmap(Tarsic4_image_data_t* pointer);
+    int sendBitmap(Bitmap* pointer);
     // Reads a frame of (640 >> horizontalResolution) x (480 >> verticalResolution) pixels and
     // keeps the window of horizonalSize x verticalSize pixels at the two offsets, row-major
     // with a stride of horizonalSize; buffer may be null.
@@ -157,11 +160,11 @@ private:
 
     // One public operation on the device thread: stop requests and progress reports belong
     // to the outermost one running.
-    class _Operation;
+    class OperationScope;
     static constexpr int NO_PROGRESS = -1;
     // Reports of fast-moving counts come at most this often; a wait reports its time as often.
     static constexpr uint32_t REPORT_PERIOD_MS = 100;
-    enum _Drain { DRAIN_NONE, DRAIN_KNOWN, DRAIN_QUIET };
+    enum DrainMode { DRAIN_NONE, DRAIN_KNOWN, DRAIN_QUIET };
 
     // Thrown by the reading helpers to abandon an exchange; caught by the operation that
     // started the reading, never outside the library.
@@ -172,21 +175,21 @@ private:
 
     int _formatCommand(const char* format, ...);
 
-    using _Wrapper = int (Tarsic4::*)(const char* command, unsigned long timeout);
+    using Wrapper = int (Camera::*)(const char* command, unsigned long timeout);
     // Formats a command and runs it through a wrapper; -6 when it does not fit.
     template <typename... Args>
-    int _formattedCommand(_Wrapper wrapper, unsigned long timeout, const char* format, Args... args)
+    int _formattedCommand(Wrapper wrapper, unsigned long timeout, const char* format, Args... args)
     {
         const int result = _formatCommand(format, args...);
         return result == SUCCESS ? (this->*wrapper)(_cmdBuffer, timeout) : result;
     }
     // Runs a command whose one reply line `parse` decodes into `record`; the prompt must
     // follow. Returns what `parse` returned, or a code.
-    using _Parser = long (*)(const char* line, void* record);
-    long _recordCommand(const char* command, unsigned long timeout, _Parser parse, void* record);
+    using Parser = long (*)(const char* line, void* record);
+    long _recordCommand(const char* command, unsigned long timeout, Parser parse, void* record);
     int _histogramPacket(uint8_t* bins, size_t count);
     int _scanPacket(char type, int fields, const char* format, ...);
-    void _readBitmap(Tarsic4_image_data_t* pointer);
+    void _readBitmap(Bitmap* pointer);
 
     int _commandWrapper(const char* command, unsigned long timeout);
     int _voidCommandWrapper(const char* command, unsigned long timeout);
@@ -226,12 +229,12 @@ private:
     _Tarsic4_version _version = VERSION_100;
     char _resBuffer[256] = {};
     char _cmdBuffer[256] = {};
-    Tarlink4 _com;
+    SerialLink _com;
     int _idleAttempts = 0;
     int _beginAttempts = 0;
 
-    Tarsic4ProgressObserver _observer;
-    Tarsic4Progress _progress{};
+    ProgressObserver _observer;
+    Progress _progress{};
     bool _reporting = false;
     uint32_t _operationStart = 0;
     uint32_t _lastReport = 0;
@@ -241,20 +244,26 @@ private:
     std::atomic<unsigned> _stopOperation{0};
     std::atomic<bool> _stopped{false};
     bool _commandWritten = false;
-    _Drain _drainMode = DRAIN_NONE;
+    DrainMode _drainMode = DRAIN_NONE;
     unsigned long _drainBytes = 0;
     unsigned long _bytesRead = 0; // every byte the engine took from the line
 };
 
-class Tarsic4::_Operation
+class Camera::OperationScope
 {
 public:
-    explicit _Operation(Tarsic4& camera, int operation = NO_PROGRESS, unsigned long total = 0);
-    ~_Operation();
-    _Operation(const _Operation&) = delete;
-    _Operation& operator=(const _Operation&) = delete;
+    explicit OperationScope(Camera& camera, int operation = NO_PROGRESS, unsigned long total = 0);
+    ~OperationScope();
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
 
 private:
-    Tarsic4& _camera;
+    Camera& _camera;
     bool _outer;
 };
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using Tarsic4 = tarsic4::Camera;
+#endif

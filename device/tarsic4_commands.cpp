@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace tarsic4 {
+
 namespace {
 
 constexpr unsigned long CommandTimeout = 1000;
@@ -15,7 +17,7 @@ long parseDuration(const char* line, void* record)
 
 long parseTrackingParameters(const char* line, void* record)
 {
-    auto& p = *static_cast<Tarsic4_tracking_parameters_t*>(record);
+    auto& p = *static_cast<TrackingParameters*>(record);
     const int read = std::sscanf(line, "%d %d %d %d %d %d ", &p.redMin, &p.redMax, &p.greenMin, &p.greenMax,
                                  &p.blueMin, &p.blueMax);
     return read == 6 ? SUCCESS : ERROR_UNEXPECTED_RESPONSE;
@@ -23,16 +25,16 @@ long parseTrackingParameters(const char* line, void* record)
 
 long parseTrackingWindow(const char* line, void* record)
 {
-    auto& w = *static_cast<Tarsic4_tracking_window_t*>(record);
+    auto& w = *static_cast<TrackingWindow*>(record);
     const int read = std::sscanf(line, "%d %d %d %d ", &w.topLeftX, &w.topLeftY, &w.bottomRightX, &w.bottomRightY);
     return read == 4 ? SUCCESS : ERROR_UNEXPECTED_RESPONSE;
 }
 
 } // namespace
 
-long Tarsic4::_recordCommand(const char* command, unsigned long timeout, _Parser parse, void* record)
+long Camera::_recordCommand(const char* command, unsigned long timeout, Parser parse, void* record)
 {
-    _Operation operation(*this);
+    OperationScope operation(*this);
     const int result = _commandWrapper(command, timeout);
     if (result != SUCCESS)
         return result;
@@ -47,269 +49,271 @@ long Tarsic4::_recordCommand(const char* command, unsigned long timeout, _Parser
     }
 }
 
-int Tarsic4::cameraBrightness(int brightness)
+int Camera::cameraBrightness(int brightness)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "CB %d\r", brightness);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "CB %d\r", brightness);
 }
 
-int Tarsic4::cameraContrast(int contrast)
+int Camera::cameraContrast(int contrast)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "CC %d\r", contrast);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "CC %d\r", contrast);
 }
 
-int Tarsic4::cameraRegisterRead(int reg)
+int Camera::cameraRegisterRead(int reg)
 {
-    return _formattedCommand(&Tarsic4::_intCommandWrapper, CommandTimeout, "CR %d\r", reg);
+    return _formattedCommand(&Camera::_intCommandWrapper, CommandTimeout, "CR %d\r", reg);
 }
 
-int Tarsic4::cameraRegisterWrite(int reg, int value, int mask)
+int Camera::cameraRegisterWrite(int reg, int value, int mask)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "CW %d %d %d\r", reg, value, mask);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "CW %d %d %d\r", reg, value, mask);
 }
 
-int Tarsic4::autoGainControl(int active)
+int Camera::autoGainControl(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "AG %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "AG %d\r", active);
 }
 
-int Tarsic4::autoWhiteBalance(int active)
+int Camera::autoWhiteBalance(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "AW %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "AW %d\r", active);
 }
 
-int Tarsic4::horizontalMirror(int active)
+int Camera::horizontalMirror(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "HM %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "HM %d\r", active);
 }
 
-int Tarsic4::verticalFlip(int active)
+int Camera::verticalFlip(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "VF %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "VF %d\r", active);
 }
 
-int Tarsic4::blackAndWhiteMode(int active)
+int Camera::blackAndWhiteMode(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "BW %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "BW %d\r", active);
 }
 
-int Tarsic4::negativeMode(int active)
+int Camera::negativeMode(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "NG %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "NG %d\r", active);
 }
 
-int Tarsic4::getButtonState()
+int Camera::getButtonState()
 {
     return _intCommandWrapper("GB\r", CommandTimeout);
 }
 
-long Tarsic4::getButtonDuration()
+long Camera::getButtonDuration()
 {
     long duration = 0;
     return _recordCommand("GD\r", CommandTimeout, parseDuration, &duration);
 }
 
-int Tarsic4::getButtonPressed()
+int Camera::getButtonPressed()
 {
     return _intCommandWrapper("GP\r", CommandTimeout);
 }
 
-int Tarsic4::getButtonReleased()
+int Camera::getButtonReleased()
 {
     return _intCommandWrapper("GR\r", CommandTimeout);
 }
 
-int Tarsic4::panInput()
+int Camera::panInput()
 {
     return _intCommandWrapper("PI\r", CommandTimeout);
 }
 
-int Tarsic4::panOutput(int direction, int output)
+int Camera::panOutput(int direction, int output)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "PO %d %d\r", direction, output);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "PO %d %d\r", direction, output);
 }
 
-int Tarsic4::tiltInput()
+int Camera::tiltInput()
 {
     return _intCommandWrapper("TI\r", CommandTimeout);
 }
 
-int Tarsic4::tiltOutput(int direction, int output)
+int Camera::tiltOutput(int direction, int output)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "TO %d %d\r", direction, output);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "TO %d %d\r", direction, output);
 }
 
-int Tarsic4::getInputs()
+int Camera::getInputs()
 {
     return _intCommandWrapper("GI\r", CommandTimeout);
 }
 
-int Tarsic4::setOutputs(int directions, int outputs)
+int Camera::setOutputs(int directions, int outputs)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "SO %d %d\r", directions, outputs);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "SO %d %d\r", directions, outputs);
 }
 
-int Tarsic4::LEDOff()
+int Camera::LEDOff()
 {
     return _voidCommandWrapper("L0\r", CommandTimeout);
 }
 
-int Tarsic4::LEDOn(long frequency)
+int Camera::LEDOn(long frequency)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "L1 %ld\r", frequency);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "L1 %ld\r", frequency);
 }
 
-int Tarsic4::getServoPosition(int servo)
+int Camera::getServoPosition(int servo)
 {
-    return _formattedCommand(&Tarsic4::_intCommandWrapper, CommandTimeout, "GS %d\r", servo);
+    return _formattedCommand(&Camera::_intCommandWrapper, CommandTimeout, "GS %d\r", servo);
 }
 
-int Tarsic4::setServoPosition(int servo, int active, int pulseLength)
+int Camera::setServoPosition(int servo, int active, int pulseLength)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "SS %d %d %d\r", servo, active,
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "SS %d %d %d\r", servo, active,
                              pulseLength);
 }
 
-int Tarsic4::automaticPan(int active, int reverse)
+int Camera::automaticPan(int active, int reverse)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "AP %d %d\r", active, reverse);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "AP %d %d\r", active, reverse);
 }
 
-int Tarsic4::automaticTilt(int active, int reverse)
+int Camera::automaticTilt(int active, int reverse)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "AT %d %d\r", active, reverse);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "AT %d %d\r", active, reverse);
 }
 
-int Tarsic4::autoPanParameters(int proportionalGain, int derivativeGain)
+int Camera::autoPanParameters(int proportionalGain, int derivativeGain)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "PP %d %d\r", proportionalGain,
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "PP %d %d\r", proportionalGain,
                              derivativeGain);
 }
 
-int Tarsic4::autoTiltParameters(int proportionalGain, int derivativeGain)
+int Camera::autoTiltParameters(int proportionalGain, int derivativeGain)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "TP %d %d\r", proportionalGain,
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "TP %d %d\r", proportionalGain,
                              derivativeGain);
 }
 
-int Tarsic4::monitorOff()
+int Camera::monitorOff()
 {
     return _voidCommandWrapper("M0\r", CommandTimeout);
 }
 
-int Tarsic4::monitorOn()
+int Camera::monitorOn()
 {
     return _voidCommandWrapper("M1\r", CommandTimeout);
 }
 
-int Tarsic4::monitorFreeze(int active)
+int Camera::monitorFreeze(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "MF %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "MF %d\r", active);
 }
 
-int Tarsic4::monitorSignal(int active)
+int Camera::monitorSignal(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "MS %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "MS %d\r", active);
 }
 
-int Tarsic4::getTrackingParameters(Tarsic4_tracking_parameters_t* pointer)
+int Camera::getTrackingParameters(TrackingParameters* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
     return int(_recordCommand("GT\r", CommandTimeout, parseTrackingParameters, pointer));
 }
 
-int Tarsic4::getTrackingWindow(Tarsic4_tracking_window_t* pointer)
+int Camera::getTrackingWindow(TrackingWindow* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
     return int(_recordCommand("GW\r", CommandTimeout, parseTrackingWindow, pointer));
 }
 
-int Tarsic4::setTrackingParameters()
+int Camera::setTrackingParameters()
 {
     return _voidCommandWrapper("ST\r", CommandTimeout);
 }
 
-int Tarsic4::setTrackingParameters(int redMin, int redMax, int greenMin, int greenMax, int blueMin, int blueMax)
+int Camera::setTrackingParameters(int redMin, int redMax, int greenMin, int greenMax, int blueMin, int blueMax)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "ST %d %d %d %d %d %d\r", redMin,
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "ST %d %d %d %d %d %d\r", redMin,
                              redMax, greenMin, greenMax, blueMin, blueMax);
 }
 
-int Tarsic4::setTrackingWindow()
+int Camera::setTrackingWindow()
 {
     return _voidCommandWrapper("SW\r", CommandTimeout);
 }
 
-int Tarsic4::setTrackingWindow(int topLeftX, int topLeftY, int bottomRightX, int bottomRightY)
+int Camera::setTrackingWindow(int topLeftX, int topLeftY, int bottomRightX, int bottomRightY)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "SW %d %d %d %d\r", topLeftX, topLeftY,
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "SW %d %d %d %d\r", topLeftX, topLeftY,
                              bottomRightX, bottomRightY);
 }
 
-int Tarsic4::trackColor()
+int Camera::trackColor()
 {
     return _commandWrapper("TC\r", CommandTimeout);
 }
 
-int Tarsic4::trackColor(int redMin, int redMax, int greenMin, int greenMax, int blueMin, int blueMax)
+int Camera::trackColor(int redMin, int redMax, int greenMin, int greenMax, int blueMin, int blueMax)
 {
-    return _formattedCommand(&Tarsic4::_commandWrapper, CommandTimeout, "TC %d %d %d %d %d %d\r", redMin, redMax,
+    return _formattedCommand(&Camera::_commandWrapper, CommandTimeout, "TC %d %d %d %d %d %d\r", redMin, redMax,
                              greenMin, greenMax, blueMin, blueMax);
 }
 
-int Tarsic4::trackWindow(int redRange, int greenRange, int blueRange)
+int Camera::trackWindow(int redRange, int greenRange, int blueRange)
 {
-    return _formattedCommand(&Tarsic4::_commandWrapper, CommandTimeout, "TW %d %d %d\r", redRange, greenRange,
+    return _formattedCommand(&Camera::_commandWrapper, CommandTimeout, "TW %d %d %d\r", redRange, greenRange,
                              blueRange);
 }
 
-int Tarsic4::getHistogram(int channel, int bins)
+int Camera::getHistogram(int channel, int bins)
 {
-    return _formattedCommand(&Tarsic4::_commandWrapper, CommandTimeout, "GH %d %d\r", channel, bins);
+    return _formattedCommand(&Camera::_commandWrapper, CommandTimeout, "GH %d %d\r", channel, bins);
 }
 
-int Tarsic4::getMean()
+int Camera::getMean()
 {
     return _commandWrapper("GM\r", CommandTimeout);
 }
 
-int Tarsic4::pollMode(int active)
+int Camera::pollMode(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "PM %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "PM %d\r", active);
 }
 
-int Tarsic4::lineMode(int active)
+int Camera::lineMode(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "LM %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "LM %d\r", active);
 }
 
-int Tarsic4::switchingMode(int active)
+int Camera::switchingMode(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "SM %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "SM %d\r", active);
 }
 
-int Tarsic4::testMode(int active)
+int Camera::testMode(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "TM %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "TM %d\r", active);
 }
 
-int Tarsic4::colorTracking(int active)
+int Camera::colorTracking(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "CT %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "CT %d\r", active);
 }
 
-int Tarsic4::histogramTracking(int active)
+int Camera::histogramTracking(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "HT %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "HT %d\r", active);
 }
 
-int Tarsic4::invertedFilter(int active)
+int Camera::invertedFilter(int active)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "IF %d\r", active);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "IF %d\r", active);
 }
 
-int Tarsic4::noiseFilter(int threshold)
+int Camera::noiseFilter(int threshold)
 {
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, CommandTimeout, "NF %d\r", threshold);
+    return _formattedCommand(&Camera::_voidCommandWrapper, CommandTimeout, "NF %d\r", threshold);
 }
+
+} // namespace tarsic4

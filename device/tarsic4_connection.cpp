@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tarsic4 {
+
 namespace {
 constexpr int BeginAttempts = 4;
 constexpr unsigned long ResetTimeout = 2250;
@@ -18,7 +20,7 @@ constexpr unsigned long CameraRates[] = {230400ul, 115200ul};
 constexpr unsigned long SettleAgainBytes = 256;
 } // namespace
 
-void Tarsic4::_settleLine()
+void Camera::_settleLine()
 {
     // A stopped transfer of known size first, then whatever an earlier session left: zero
     // bytes end a stream at either rate (a camera at its prompt ignores them); a transfer
@@ -38,7 +40,7 @@ void Tarsic4::_settleLine()
     }
 }
 
-int Tarsic4::_beginAttempt(bool retry, bool lastAttempt)
+int Camera::_beginAttempt(bool retry, bool lastAttempt)
 {
     _state = DEACTIVATED;
     _setReadTimeout(ResetTimeout);
@@ -91,9 +93,9 @@ int Tarsic4::_beginAttempt(bool retry, bool lastAttempt)
     return SUCCESS;
 }
 
-int Tarsic4::begin()
+int Camera::begin()
 {
-    _Operation operation(*this, Tarsic4Progress::Begin, BeginAttempts);
+    OperationScope operation(*this, Progress::Begin, BeginAttempts);
     int last = ERROR_NOT_RESPONDING;
     bool retry = false;
     try {
@@ -131,7 +133,7 @@ int Tarsic4::begin()
     }
 }
 
-int Tarsic4::end()
+int Camera::end()
 {
     if (_state != ACTIVATED)
         return ERROR_NOT_ACTIVATED;
@@ -140,22 +142,24 @@ int Tarsic4::end()
     return SUCCESS;
 }
 
-int Tarsic4::getVersion()
+int Camera::getVersion()
 {
     return _state == ACTIVATED ? int(_version) : ERROR_NOT_ACTIVATED;
 }
 
-int Tarsic4::resetSystem()
+int Camera::resetSystem()
 {
     return _state == ACTIVATED ? begin() : ERROR_NOT_ACTIVATED;
 }
 
-int Tarsic4::sleepDeeply()
+int Camera::sleepDeeply()
 {
     return _commandWrapper("SD\r", SleepTimeout);
 }
 
-int Tarsic4::sleepLightly()
+int Camera::sleepLightly()
 {
     return _commandWrapper("SL\r", SleepTimeout);
 }
+
+} // namespace tarsic4

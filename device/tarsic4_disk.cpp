@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tarsic4 {
+
 namespace {
 
 // Card operations may take long: formatting, or a file read through the serial line.
@@ -14,7 +16,7 @@ constexpr unsigned long DiskTimeout = 3600000;
 
 long parseDiskInformation(const char* line, void* record)
 {
-    auto& d = *static_cast<Tarsic4_disk_information_t*>(record);
+    auto& d = *static_cast<DiskInformation*>(record);
     std::memset(d.volumeLabel, 0, sizeof d.volumeLabel);
     std::memset(d.fileSystemType, 0, sizeof d.fileSystemType);
     unsigned long values[6] = {};
@@ -34,7 +36,7 @@ long parseDiskInformation(const char* line, void* record)
 
 long parseDiskSpace(const char* line, void* record)
 {
-    auto& s = *static_cast<Tarsic4_disk_space_t*>(record);
+    auto& s = *static_cast<DiskSpace*>(record);
     unsigned long freeSectors = 0;
     unsigned long usedSectors = 0;
     if (std::sscanf(line, "%lu %lu ", &freeSectors, &usedSectors) != 2)
@@ -62,7 +64,7 @@ bool parseSize(const char* text, uint32_t* size)
 }
 
 // 0 when the listing line was decoded into `entry`, else -5.
-int parseEntry(const char* line, Tarsic4_directory_entry_t& entry)
+int parseEntry(const char* line, DirectoryEntry& entry)
 {
     std::memset(entry.name, 0, sizeof entry.name);
     std::memset(entry.attributes, 0, sizeof entry.attributes);
@@ -97,7 +99,7 @@ bool usableTexts(Texts... texts)
     return ((texts && fitsQuotedField(texts)) && ...);
 }
 
-int hasAttribute(const Tarsic4_directory_entry_t* pointer, size_t position, char letter)
+int hasAttribute(const DirectoryEntry* pointer, size_t position, char letter)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
@@ -106,45 +108,45 @@ int hasAttribute(const Tarsic4_directory_entry_t* pointer, size_t position, char
 
 } // namespace
 
-int Tarsic4::changeAttributes(const char* fileOrDirectoryPathName, const char* attributes)
+int Camera::changeAttributes(const char* fileOrDirectoryPathName, const char* attributes)
 {
     if (!usableTexts(fileOrDirectoryPathName, attributes))
         return ERROR_INVALID_CALL;
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "CA \"%s\" \"%s\"\r",
+    return _formattedCommand(&Camera::_voidCommandWrapper, DiskTimeout, "CA \"%s\" \"%s\"\r",
                              fileOrDirectoryPathName, attributes);
 }
 
-int Tarsic4::changeDirectory(const char* directoryPathAndName)
+int Camera::changeDirectory(const char* directoryPathAndName)
 {
     if (!usableTexts(directoryPathAndName))
         return ERROR_INVALID_CALL;
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "CD \"%s\"\r", directoryPathAndName);
+    return _formattedCommand(&Camera::_voidCommandWrapper, DiskTimeout, "CD \"%s\"\r", directoryPathAndName);
 }
 
-int Tarsic4::diskInformation(Tarsic4_disk_information_t* pointer)
+int Camera::diskInformation(DiskInformation* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
-    _Operation operation(*this, Tarsic4Progress::DiskInformation);
+    OperationScope operation(*this, Progress::DiskInformation);
     return int(_recordCommand("DI\r", DiskTimeout, parseDiskInformation, pointer));
 }
 
-int Tarsic4::diskSpace(Tarsic4_disk_space_t* pointer)
+int Camera::diskSpace(DiskSpace* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
     return int(_recordCommand("DS\r", DiskTimeout, parseDiskSpace, pointer));
 }
 
-int Tarsic4::formatDisk()
+int Camera::formatDisk()
 {
-    _Operation operation(*this, Tarsic4Progress::Format);
+    OperationScope operation(*this, Progress::Format);
     return _voidCommandWrapper("FM\r", DiskTimeout);
 }
 
-int Tarsic4::listDirectory(Tarsic4_directory_entry_t* pointer, size_t size, unsigned long offset)
+int Camera::listDirectory(DirectoryEntry* pointer, size_t size, unsigned long offset)
 {
-    _Operation operation(*this, Tarsic4Progress::Listing);
+    OperationScope operation(*this, Progress::Listing);
     const int result = _commandWrapper("LS\r", DiskTimeout);
     if (result != SUCCESS)
         return result;
@@ -168,35 +170,35 @@ int Tarsic4::listDirectory(Tarsic4_directory_entry_t* pointer, size_t size, unsi
     }
 }
 
-int Tarsic4::makeDirectory(const char* directoryPathAndName)
+int Camera::makeDirectory(const char* directoryPathAndName)
 {
     if (!usableTexts(directoryPathAndName))
         return ERROR_INVALID_CALL;
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "MK \"%s\"\r", directoryPathAndName);
+    return _formattedCommand(&Camera::_voidCommandWrapper, DiskTimeout, "MK \"%s\"\r", directoryPathAndName);
 }
 
-int Tarsic4::moveEntry(const char* oldEntryPathAndName, const char* newEntryPathAndName)
+int Camera::moveEntry(const char* oldEntryPathAndName, const char* newEntryPathAndName)
 {
     if (!usableTexts(oldEntryPathAndName, newEntryPathAndName))
         return ERROR_INVALID_CALL;
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "MV \"%s\" \"%s\"\r", oldEntryPathAndName,
+    return _formattedCommand(&Camera::_voidCommandWrapper, DiskTimeout, "MV \"%s\" \"%s\"\r", oldEntryPathAndName,
                              newEntryPathAndName);
 }
 
-int Tarsic4::printLine(const char* filePathAndName, const char* textToAppend)
+int Camera::printLine(const char* filePathAndName, const char* textToAppend)
 {
     if (!usableTexts(filePathAndName, textToAppend))
         return ERROR_INVALID_CALL;
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "PL \"%s\" \"%s\"\r", filePathAndName,
+    return _formattedCommand(&Camera::_voidCommandWrapper, DiskTimeout, "PL \"%s\" \"%s\"\r", filePathAndName,
                              textToAppend);
 }
 
-int Tarsic4::filePrint(const char* filePathAndName, uint8_t* buffer, size_t size, unsigned long offset)
+int Camera::filePrint(const char* filePathAndName, uint8_t* buffer, size_t size, unsigned long offset)
 {
     if (!usableTexts(filePathAndName))
         return ERROR_INVALID_CALL;
-    _Operation operation(*this, Tarsic4Progress::FileRead);
-    const int result = _formattedCommand(&Tarsic4::_commandWrapper, DiskTimeout, "PR \"%s\"\r", filePathAndName);
+    OperationScope operation(*this, Progress::FileRead);
+    const int result = _formattedCommand(&Camera::_commandWrapper, DiskTimeout, "PR \"%s\"\r", filePathAndName);
     if (result != SUCCESS)
         return result;
     unsigned long fileSize = 0;
@@ -223,44 +225,46 @@ int Tarsic4::filePrint(const char* filePathAndName, uint8_t* buffer, size_t size
     }
 }
 
-int Tarsic4::removeEntry(const char* fileOrDirectoryPathAndName)
+int Camera::removeEntry(const char* fileOrDirectoryPathAndName)
 {
     if (!usableTexts(fileOrDirectoryPathAndName))
         return ERROR_INVALID_CALL;
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DiskTimeout, "RM \"%s\"\r", fileOrDirectoryPathAndName);
+    return _formattedCommand(&Camera::_voidCommandWrapper, DiskTimeout, "RM \"%s\"\r", fileOrDirectoryPathAndName);
 }
 
-int Tarsic4::unmountDisk()
+int Camera::unmountDisk()
 {
     return _voidCommandWrapper("UM\r", DiskTimeout);
 }
 
-int Tarsic4::isReadOnly(Tarsic4_directory_entry_t* pointer)
+int Camera::isReadOnly(DirectoryEntry* pointer)
 {
-    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, readOnly), 'R');
+    return hasAttribute(pointer, offsetof(EntryAttributes, readOnly), 'R');
 }
 
-int Tarsic4::isHidden(Tarsic4_directory_entry_t* pointer)
+int Camera::isHidden(DirectoryEntry* pointer)
 {
-    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, hidden), 'H');
+    return hasAttribute(pointer, offsetof(EntryAttributes, hidden), 'H');
 }
 
-int Tarsic4::isSystem(Tarsic4_directory_entry_t* pointer)
+int Camera::isSystem(DirectoryEntry* pointer)
 {
-    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, system), 'S');
+    return hasAttribute(pointer, offsetof(EntryAttributes, system), 'S');
 }
 
-int Tarsic4::isVolumeID(Tarsic4_directory_entry_t* pointer)
+int Camera::isVolumeID(DirectoryEntry* pointer)
 {
-    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, volumeID), 'V');
+    return hasAttribute(pointer, offsetof(EntryAttributes, volumeID), 'V');
 }
 
-int Tarsic4::isDirectory(Tarsic4_directory_entry_t* pointer)
+int Camera::isDirectory(DirectoryEntry* pointer)
 {
-    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, directory), 'D');
+    return hasAttribute(pointer, offsetof(EntryAttributes, directory), 'D');
 }
 
-int Tarsic4::isArchive(Tarsic4_directory_entry_t* pointer)
+int Camera::isArchive(DirectoryEntry* pointer)
 {
-    return hasAttribute(pointer, offsetof(Tarsic4_entry_attributes_t, archive), 'A');
+    return hasAttribute(pointer, offsetof(EntryAttributes, archive), 'A');
 }
+
+} // namespace tarsic4

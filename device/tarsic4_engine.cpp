@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace tarsic4 {
+
 namespace {
 
 struct ErrorSum
@@ -43,17 +45,17 @@ constexpr uint32_t DrainLimitMs = 60000;
 
 } // namespace
 
-Tarsic4::Tarsic4()
+Camera::Camera()
     : _state(DEACTIVATED)
 {
 }
 
-Tarsic4::Tarsic4(int port)
+Camera::Camera(int port)
     : _state(DEACTIVATED), _com(port)
 {
 }
 
-int Tarsic4::_formatCommand(const char* format, ...)
+int Camera::_formatCommand(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -64,13 +66,13 @@ int Tarsic4::_formatCommand(const char* format, ...)
     return SUCCESS;
 }
 
-void Tarsic4::_setReadTimeout(unsigned long timeout)
+void Camera::_setReadTimeout(unsigned long timeout)
 {
     _timeout = uint32_t(timeout);
     _milliseconds = uint32_t(_com.milliseconds());
 }
 
-int Tarsic4::_readWithTimeout()
+int Camera::_readWithTimeout()
 {
     for (;;) {
         const uint32_t now = uint32_t(_com.milliseconds());
@@ -99,14 +101,14 @@ int Tarsic4::_readWithTimeout()
     return _com.read();
 }
 
-void Tarsic4::_gather(unsigned long bytes)
+void Camera::_gather(unsigned long bytes)
 {
     const uint32_t elapsed = uint32_t(uint32_t(_com.milliseconds()) - _milliseconds);
     if (elapsed + 1 < _timeout)
         _com.gather(bytes, _timeout - elapsed - 1);
 }
 
-void Tarsic4::_readText()
+void Camera::_readText()
 {
     std::memset(_resBuffer, 0, sizeof _resBuffer);
     size_t length = 0;
@@ -142,7 +144,7 @@ void Tarsic4::_readText()
     }
 }
 
-void Tarsic4::_waitForString(const char* string)
+void Camera::_waitForString(const char* string)
 {
     std::memset(_resBuffer, 0, sizeof _resBuffer);
     const size_t length = std::strlen(string);
@@ -156,14 +158,14 @@ void Tarsic4::_waitForString(const char* string)
     }
 }
 
-int Tarsic4::_startsWithString(const char* string)
+int Camera::_startsWithString(const char* string)
 {
     return std::strncmp(_resBuffer, string, std::strlen(string)) == 0 ? 1 : 0;
 }
 
-void Tarsic4::_readBinary(uint8_t* buffer, size_t size, unsigned long packetSize, unsigned long packetOffset)
+void Camera::_readBinary(uint8_t* buffer, size_t size, unsigned long packetSize, unsigned long packetOffset)
 {
-    const Tarlink4::Transfer transfer(_com, "binary data");
+    const SerialLink::Transfer transfer(_com, "binary data");
     for (unsigned long k = 0; k < packetSize; ++k) {
         if (k % GatherBlock == 0)
             _gather(std::min(GatherBlock, packetSize - k));
@@ -181,7 +183,7 @@ void Tarsic4::_readBinary(uint8_t* buffer, size_t size, unsigned long packetSize
     }
 }
 
-int Tarsic4::_errorCode(const char* line)
+int Camera::_errorCode(const char* line)
 {
     int sum = 0;
     for (const char* p = line; *p; ++p)
@@ -193,7 +195,7 @@ int Tarsic4::_errorCode(const char* line)
     return ERROR_UNEXPECTED_RESPONSE;
 }
 
-void Tarsic4::_handleError()
+void Camera::_handleError()
 {
     if (!_startsWithString("ERR"))
         return;
@@ -202,7 +204,7 @@ void Tarsic4::_handleError()
     throw Abort{_resBuffer[0] == ':' ? code : ERROR_UNEXPECTED_RESPONSE};
 }
 
-void Tarsic4::_receiveData()
+void Camera::_receiveData()
 {
     do {
         _readText();
@@ -210,14 +212,14 @@ void Tarsic4::_receiveData()
     _handleError();
 }
 
-void Tarsic4::_waitForIdle()
+void Camera::_waitForIdle()
 {
     _receiveData();
     if (_resBuffer[0] != ':')
         throw Abort{ERROR_UNEXPECTED_RESPONSE};
 }
 
-void Tarsic4::_waitForResponce()
+void Camera::_waitForResponce()
 {
     _readText();
     if (std::strcmp(_resBuffer, "NCK") == 0) {
@@ -228,11 +230,11 @@ void Tarsic4::_waitForResponce()
         throw Abort{ERROR_UNEXPECTED_RESPONSE};
 }
 
-int Tarsic4::idleCamera()
+int Camera::idleCamera()
 {
     if (_state != ACTIVATED)
         return ERROR_NOT_ACTIVATED;
-    _Operation operation(*this);
+    OperationScope operation(*this);
     if (_drainMode != DRAIN_NONE) {
         try {
             _drain(_drainMode == DRAIN_KNOWN ? DrainKnownQuietMs : DrainQuietMs, DrainLimitMs, true);
@@ -265,9 +267,9 @@ int Tarsic4::idleCamera()
     return last;
 }
 
-int Tarsic4::_commandWrapper(const char* command, unsigned long timeout)
+int Camera::_commandWrapper(const char* command, unsigned long timeout)
 {
-    _Operation operation(*this);
+    OperationScope operation(*this);
     const int result = idleCamera();
     if (result != SUCCESS)
         return result;
@@ -282,9 +284,9 @@ int Tarsic4::_commandWrapper(const char* command, unsigned long timeout)
     return SUCCESS;
 }
 
-int Tarsic4::_voidCommandWrapper(const char* command, unsigned long timeout)
+int Camera::_voidCommandWrapper(const char* command, unsigned long timeout)
 {
-    _Operation operation(*this);
+    OperationScope operation(*this);
     const int result = _commandWrapper(command, timeout);
     if (result != SUCCESS)
         return result;
@@ -296,9 +298,9 @@ int Tarsic4::_voidCommandWrapper(const char* command, unsigned long timeout)
     return SUCCESS;
 }
 
-int Tarsic4::_intCommandWrapper(const char* command, unsigned long timeout)
+int Camera::_intCommandWrapper(const char* command, unsigned long timeout)
 {
-    _Operation operation(*this);
+    OperationScope operation(*this);
     const int result = _commandWrapper(command, timeout);
     if (result != SUCCESS)
         return result;
@@ -313,11 +315,11 @@ int Tarsic4::_intCommandWrapper(const char* command, unsigned long timeout)
     }
 }
 
-int Tarsic4::_responceWrapper(char responce)
+int Camera::_responceWrapper(char responce)
 {
     if (_state != ACTIVATED)
         return ERROR_NOT_ACTIVATED;
-    _Operation operation(*this);
+    OperationScope operation(*this);
     try {
         _setReadTimeout(1000);
         for (;;) {
@@ -337,3 +339,5 @@ int Tarsic4::_responceWrapper(char responce)
         return abort.code;
     }
 }
+
+} // namespace tarsic4

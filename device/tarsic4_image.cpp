@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace tarsic4 {
+
 namespace {
 
 constexpr unsigned long TransferTimeout = 1000;
@@ -21,24 +23,24 @@ bool inWindow(size_t position, size_t offset, size_t size)
 
 } // namespace
 
-int Tarsic4::dumpBitmap()
+int Camera::dumpBitmap()
 {
-    _Operation operation(*this, Tarsic4Progress::DumpBitmap);
+    OperationScope operation(*this, Progress::DumpBitmap);
     return _voidCommandWrapper("DB\r", DumpTimeout);
 }
 
-int Tarsic4::dumpFrame(int horizontalResolution, int verticalResolution)
+int Camera::dumpFrame(int horizontalResolution, int verticalResolution)
 {
-    _Operation operation(*this, Tarsic4Progress::DumpFrame);
-    return _formattedCommand(&Tarsic4::_voidCommandWrapper, DumpTimeout, "DF %d %d\r", horizontalResolution,
+    OperationScope operation(*this, Progress::DumpFrame);
+    return _formattedCommand(&Camera::_voidCommandWrapper, DumpTimeout, "DF %d %d\r", horizontalResolution,
                              verticalResolution);
 }
 
-int Tarsic4::sendBitmap(Tarsic4_image_data_t* pointer)
+int Camera::sendBitmap(Bitmap* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
-    _Operation operation(*this, Tarsic4Progress::Bitmap, sizeof pointer->pixels);
+    OperationScope operation(*this, Progress::Bitmap, sizeof pointer->pixels);
     const int result = _commandWrapper("SB\r", TransferTimeout);
     if (result != SUCCESS)
         return result;
@@ -54,14 +56,14 @@ int Tarsic4::sendBitmap(Tarsic4_image_data_t* pointer)
     return SUCCESS;
 }
 
-int Tarsic4::sendFrame(int horizontalResolution, int verticalResolution, uint16_t* buffer, size_t horizonalSize,
+int Camera::sendFrame(int horizontalResolution, int verticalResolution, uint16_t* buffer, size_t horizonalSize,
                        size_t horizontalOffset, size_t verticalSize, size_t verticalOffset)
 {
     // The codes are shift counts; only their low five bits count.
     const size_t width = size_t(FrameWidth >> (horizontalResolution & 31));
     const size_t height = size_t(FrameHeight >> (verticalResolution & 31));
-    _Operation operation(*this, Tarsic4Progress::Frame, width);
-    const int result = _formattedCommand(&Tarsic4::_commandWrapper, TransferTimeout, "SF %d %d\r",
+    OperationScope operation(*this, Progress::Frame, width);
+    const int result = _formattedCommand(&Camera::_commandWrapper, TransferTimeout, "SF %d %d\r",
                                          horizontalResolution, verticalResolution);
     if (result != SUCCESS)
         return result;
@@ -70,7 +72,7 @@ int Tarsic4::sendFrame(int horizontalResolution, int verticalResolution, uint16_
     size_t x = 0;
     unsigned long columnStart = _bytesRead;
     try {
-        Tarlink4::Transfer transfer(_com, "frame columns");
+        SerialLink::Transfer transfer(_com, "frame columns");
         for (; x < width; ++x) {
             columnStart = _bytesRead;
             _setReadTimeout(ColumnTimeout);
@@ -100,3 +102,5 @@ int Tarsic4::sendFrame(int horizontalResolution, int verticalResolution, uint16_
     }
     return SUCCESS;
 }
+
+} // namespace tarsic4

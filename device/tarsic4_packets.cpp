@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tarsic4 {
+
 namespace {
 
 constexpr int BitmapRows = 60;
 constexpr int BitmapColumns = 80;
-constexpr size_t BitmapBytes = sizeof(Tarsic4_image_data_t::pixels);
+constexpr size_t BitmapBytes = sizeof(Bitmap::pixels);
 
 template <typename Histogram>
 uint8_t* binsOf(Histogram* pointer)
@@ -18,7 +20,7 @@ uint8_t* binsOf(Histogram* pointer)
     return pointer ? pointer->bins : nullptr;
 }
 
-bool inBitmap(const Tarsic4_image_data_t* pointer, int row, int column)
+bool inBitmap(const Bitmap* pointer, int row, int column)
 {
     return pointer && row >= 0 && row < BitmapRows && column >= 0 && column < BitmapColumns;
 }
@@ -34,8 +36,8 @@ uint8_t maskOf(int column)
 }
 
 template <typename Combine>
-int combinePixels(Tarsic4_image_data_t* destination, const Tarsic4_image_data_t* source0,
-                  const Tarsic4_image_data_t* source1, Combine combine)
+int combinePixels(Bitmap* destination, const Bitmap* source0,
+                  const Bitmap* source1, Combine combine)
 {
     if (!destination || !source0 || !source1)
         return ERROR_INVALID_CALL;
@@ -47,18 +49,18 @@ int combinePixels(Tarsic4_image_data_t* destination, const Tarsic4_image_data_t*
 
 } // namespace
 
-void Tarsic4::_readBitmap(Tarsic4_image_data_t* pointer)
+void Camera::_readBitmap(Bitmap* pointer)
 {
     _readBinary(pointer ? pointer->pixels : nullptr, BitmapBytes, BitmapBytes, 0);
     if (_readWithTimeout() != '\r')
         throw Abort{ERROR_UNEXPECTED_RESPONSE};
 }
 
-int Tarsic4::getTypeFDataPacket(Tarsic4_image_data_t* pointer)
+int Camera::getTypeFDataPacket(Bitmap* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
-    _Operation operation(*this);
+    OperationScope operation(*this);
     const int result = _responceWrapper('F');
     if (result != SUCCESS)
         return result;
@@ -72,7 +74,7 @@ int Tarsic4::getTypeFDataPacket(Tarsic4_image_data_t* pointer)
     return SUCCESS;
 }
 
-int Tarsic4::_histogramPacket(uint8_t* bins, size_t count)
+int Camera::_histogramPacket(uint8_t* bins, size_t count)
 {
     if (!bins)
         return ERROR_INVALID_CALL;
@@ -92,42 +94,42 @@ int Tarsic4::_histogramPacket(uint8_t* bins, size_t count)
     return *next == '\0' ? SUCCESS : ERROR_UNEXPECTED_RESPONSE;
 }
 
-int Tarsic4::getTypeHDataPacket(Tarsic4_histogram_data_1_t* pointer)
+int Camera::getTypeHDataPacket(Histogram<1>* pointer)
 {
     return _histogramPacket(binsOf(pointer), sizeof pointer->bins);
 }
 
-int Tarsic4::getTypeHDataPacket(Tarsic4_histogram_data_2_t* pointer)
+int Camera::getTypeHDataPacket(Histogram<2>* pointer)
 {
     return _histogramPacket(binsOf(pointer), sizeof pointer->bins);
 }
 
-int Tarsic4::getTypeHDataPacket(Tarsic4_histogram_data_4_t* pointer)
+int Camera::getTypeHDataPacket(Histogram<4>* pointer)
 {
     return _histogramPacket(binsOf(pointer), sizeof pointer->bins);
 }
 
-int Tarsic4::getTypeHDataPacket(Tarsic4_histogram_data_8_t* pointer)
+int Camera::getTypeHDataPacket(Histogram<8>* pointer)
 {
     return _histogramPacket(binsOf(pointer), sizeof pointer->bins);
 }
 
-int Tarsic4::getTypeHDataPacket(Tarsic4_histogram_data_16_t* pointer)
+int Camera::getTypeHDataPacket(Histogram<16>* pointer)
 {
     return _histogramPacket(binsOf(pointer), sizeof pointer->bins);
 }
 
-int Tarsic4::getTypeHDataPacket(Tarsic4_histogram_data_32_t* pointer)
+int Camera::getTypeHDataPacket(Histogram<32>* pointer)
 {
     return _histogramPacket(binsOf(pointer), sizeof pointer->bins);
 }
 
-int Tarsic4::getTypeHDataPacket(Tarsic4_histogram_data_64_t* pointer)
+int Camera::getTypeHDataPacket(Histogram<64>* pointer)
 {
     return _histogramPacket(binsOf(pointer), sizeof pointer->bins);
 }
 
-int Tarsic4::_scanPacket(char type, int fields, const char* format, ...)
+int Camera::_scanPacket(char type, int fields, const char* format, ...)
 {
     const int result = _responceWrapper(type);
     if (result != SUCCESS)
@@ -139,32 +141,32 @@ int Tarsic4::_scanPacket(char type, int fields, const char* format, ...)
     return read == fields ? SUCCESS : ERROR_UNEXPECTED_RESPONSE;
 }
 
-int Tarsic4::getTypeSDataPacket(Tarsic4_statistics_data_t* pointer)
+int Camera::getTypeSDataPacket(Statistics* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
-    Tarsic4_statistics_data_t& s = *pointer;
+    Statistics& s = *pointer;
     return _scanPacket('S', 12, "S %d %d %d %d %d %d %d %d %d %d %d %d ", &s.RMean, &s.GMean, &s.BMean, &s.RMedian,
                        &s.GMedian, &s.BMedian, &s.RMode, &s.GMode, &s.BMode, &s.RStDev, &s.GStDev, &s.BStDev);
 }
 
-int Tarsic4::getTypeTDataPacket(Tarsic4_tracking_data_t* pointer)
+int Camera::getTypeTDataPacket(TrackingResult* pointer)
 {
     if (!pointer)
         return ERROR_INVALID_CALL;
-    Tarsic4_tracking_data_t& t = *pointer;
+    TrackingResult& t = *pointer;
     return _scanPacket('T', 8, "T %d %d %d %d %d %d %d %d ", &t.mx, &t.my, &t.x1, &t.y1, &t.x2, &t.y2, &t.pixels,
                        &t.confidence);
 }
 
-int Tarsic4::getPixel(Tarsic4_image_data_t* pointer, int row, int column)
+int Camera::getPixel(Bitmap* pointer, int row, int column)
 {
     if (!inBitmap(pointer, row, column))
         return ERROR_INVALID_CALL;
     return (pointer->pixels[byteOf(row, column)] & maskOf(column)) ? 1 : 0;
 }
 
-int Tarsic4::setPixel(Tarsic4_image_data_t* pointer, int row, int column, int value)
+int Camera::setPixel(Bitmap* pointer, int row, int column, int value)
 {
     if (!inBitmap(pointer, row, column))
         return ERROR_INVALID_CALL;
@@ -176,25 +178,25 @@ int Tarsic4::setPixel(Tarsic4_image_data_t* pointer, int row, int column, int va
     return SUCCESS;
 }
 
-int Tarsic4::andPixels(Tarsic4_image_data_t* destination, Tarsic4_image_data_t* source0,
-                       Tarsic4_image_data_t* source1)
+int Camera::andPixels(Bitmap* destination, Bitmap* source0,
+                       Bitmap* source1)
 {
     return combinePixels(destination, source0, source1, [](uint8_t a, uint8_t b) { return a & b; });
 }
 
-int Tarsic4::orPixels(Tarsic4_image_data_t* destination, Tarsic4_image_data_t* source0,
-                      Tarsic4_image_data_t* source1)
+int Camera::orPixels(Bitmap* destination, Bitmap* source0,
+                      Bitmap* source1)
 {
     return combinePixels(destination, source0, source1, [](uint8_t a, uint8_t b) { return a | b; });
 }
 
-int Tarsic4::xorPixels(Tarsic4_image_data_t* destination, Tarsic4_image_data_t* source0,
-                       Tarsic4_image_data_t* source1)
+int Camera::xorPixels(Bitmap* destination, Bitmap* source0,
+                       Bitmap* source1)
 {
     return combinePixels(destination, source0, source1, [](uint8_t a, uint8_t b) { return a ^ b; });
 }
 
-int Tarsic4::notPixels(Tarsic4_image_data_t* destination)
+int Camera::notPixels(Bitmap* destination)
 {
     if (!destination)
         return ERROR_INVALID_CALL;
@@ -202,3 +204,5 @@ int Tarsic4::notPixels(Tarsic4_image_data_t* destination)
         byte = uint8_t(~byte);
     return SUCCESS;
 }
+
+} // namespace tarsic4

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tarsic4 {
+
 namespace {
 
 // A line that was sending counts as quiet only after a pause this long.
@@ -18,13 +20,13 @@ uint32_t lineMs(unsigned long bytes, long baud)
 
 } // namespace
 
-Tarsic4::_Operation::_Operation(Tarsic4& camera, int operation, unsigned long total)
+Camera::OperationScope::OperationScope(Camera& camera, int operation, unsigned long total)
     : _camera(camera)
     , _outer(camera._depth++ == 0)
 {
     if (!_outer)
         return;
-    Tarsic4& t = _camera;
+    Camera& t = _camera;
     if (++t._generation == 0)
         ++t._generation; // 0 means "no operation"
     t._activeOperation.store(t._generation);
@@ -32,15 +34,15 @@ Tarsic4::_Operation::_Operation(Tarsic4& camera, int operation, unsigned long to
     t._commandWritten = false;
     t._reporting = operation != NO_PROGRESS && bool(t._observer);
     if (t._reporting) {
-        t._progress = Tarsic4Progress{Tarsic4Progress::Operation(operation), 0, total, 0, t._com.baudRate()};
+        t._progress = Progress{Progress::Operation(operation), 0, total, 0, t._com.baudRate()};
         t._operationStart = uint32_t(t._com.milliseconds());
         t._report(true);
     }
 }
 
-Tarsic4::_Operation::~_Operation()
+Camera::OperationScope::~OperationScope()
 {
-    Tarsic4& t = _camera;
+    Camera& t = _camera;
     if (--t._depth != 0)
         return;
     t._activeOperation.store(0);
@@ -52,12 +54,12 @@ Tarsic4::_Operation::~_Operation()
     t._reporting = false;
 }
 
-void Tarsic4::setProgressObserver(Tarsic4ProgressObserver observer)
+void Camera::setProgressObserver(ProgressObserver observer)
 {
     _observer = std::move(observer);
 }
 
-void Tarsic4::requestStop()
+void Camera::requestStop()
 {
     const unsigned running = _activeOperation.load();
     if (running != 0) {
@@ -66,17 +68,17 @@ void Tarsic4::requestStop()
     }
 }
 
-bool Tarsic4::wasStopped() const
+bool Camera::wasStopped() const
 {
     return _stopped.load();
 }
 
-bool Tarsic4::lineLost() const
+bool Camera::lineLost() const
 {
     return _com.lineLost();
 }
 
-void Tarsic4::_checkStop()
+void Camera::_checkStop()
 {
     if (_depth > 0 && _stopOperation.load(std::memory_order_relaxed) == _generation) {
         _stopped.store(true);
@@ -84,7 +86,7 @@ void Tarsic4::_checkStop()
     }
 }
 
-void Tarsic4::_report(bool force)
+void Camera::_report(bool force)
 {
     if (!_reporting || !_observer)
         return;
@@ -93,12 +95,12 @@ void Tarsic4::_report(bool force)
         return;
     _lastReport = now;
     _progress.elapsedMs = uint32_t(now - _operationStart);
-    if (_progress.operation != Tarsic4Progress::Begin)
+    if (_progress.operation != Progress::Begin)
         _progress.baud = _com.baudRate();
     _observer(_progress);
 }
 
-void Tarsic4::_expectDrain(long long bytes)
+void Camera::_expectDrain(long long bytes)
 {
     if (!_stopped.load())
         return;
@@ -110,14 +112,14 @@ void Tarsic4::_expectDrain(long long bytes)
     }
 }
 
-void Tarsic4::_drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce)
+void Camera::_drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce)
 {
     const bool known = _drainMode == DRAIN_KNOWN;
     // The drain reports as an operation of its own, then the caller's reports resume.
     struct Saved
     {
-        Tarsic4& t;
-        Tarsic4Progress progress;
+        Camera& t;
+        Progress progress;
         bool reporting;
         uint32_t start;
         ~Saved()
@@ -127,12 +129,12 @@ void Tarsic4::_drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce)
             t._operationStart = start;
         }
     } saved{*this, _progress, _reporting, _operationStart};
-    const Tarlink4::Transfer transfer(_com, "discarded");
+    const SerialLink::Transfer transfer(_com, "discarded");
 
     const uint32_t start = uint32_t(_com.milliseconds());
     if (known)
         limitMs = lineMs(_drainBytes, _com.baudRate()) * 2 + 2000;
-    _progress = Tarsic4Progress{Tarsic4Progress::Drain, 0, known ? _drainBytes : 0, 0, _com.baudRate()};
+    _progress = Progress{Progress::Drain, 0, known ? _drainBytes : 0, 0, _com.baudRate()};
     _operationStart = start;
     _reporting = reportAtOnce && bool(_observer);
     _report(true);
@@ -183,3 +185,5 @@ void Tarsic4::_drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce)
         _progress.total = discarded; // ends at its total even when the camera sent less
     _report(true);
 }
+
+} // namespace tarsic4

@@ -2,8 +2,10 @@
 
 #include <functional>
 
+namespace tarsic4 {
+
 // How far a long operation has come; reported on the thread that runs the operation.
-struct Tarsic4Progress {
+struct Progress {
     enum Operation { Begin, Frame, Bitmap, FileRead, Listing, DumpFrame, DumpBitmap, Format, DiskInformation, Drain };
     Operation operation;
     unsigned long done;      // Frame: columns received; Bitmap, FileRead: bytes; Listing: entries; Begin: attempt (1..4); Drain: bytes discarded
@@ -11,4 +13,11 @@ struct Tarsic4Progress {
     unsigned long elapsedMs; // since the operation began
     long baud;               // the line's rate now (Begin: the rate of the sweep being tried)
 };
-using Tarsic4ProgressObserver = std::function<void(const Tarsic4Progress&)>;
+using ProgressObserver = std::function<void(const Progress&)>;
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using Tarsic4Progress = tarsic4::Progress;
+using Tarsic4ProgressObserver = tarsic4::ProgressObserver;
+#endif

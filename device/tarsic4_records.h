@@ -2,11 +2,22 @@
 
 // Plain records the camera fills in; the caller owns them.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
+// The 80 x 60 tracking bitmap: row r is bytes 10 r ... 10 r + 9, column c is bit 7 - c % 8
+// of byte c / 8 (the leftmost pixel in the most significant bit). Outside the namespace
+// under its old name for now: the window still declares it ahead by that name.
+struct Tarsic4_image_data_t
+{
+    uint8_t pixels[600];
+};
+
+namespace tarsic4 {
+
 // Colour bounds of colour tracking.
-struct Tarsic4_tracking_parameters_t
+struct TrackingParameters
 {
     int32_t redMin;
     int32_t redMax;
@@ -17,7 +28,7 @@ struct Tarsic4_tracking_parameters_t
 };
 
 // The part of the image that tracking and statistics look at.
-struct Tarsic4_tracking_window_t
+struct TrackingWindow
 {
     int32_t topLeftX;
     int32_t topLeftY;
@@ -25,45 +36,19 @@ struct Tarsic4_tracking_window_t
     int32_t bottomRightY;
 };
 
-// The 80 x 60 tracking bitmap: row r is bytes 10 r ... 10 r + 9, column c is bit 7 - c % 8
-// of byte c / 8 (the leftmost pixel in the most significant bit).
-struct Tarsic4_image_data_t
-{
-    uint8_t pixels[600];
-};
+// The 80 x 60 tracking bitmap (tarsic4::Bitmap).
+using Bitmap = ::Tarsic4_image_data_t;
 
-// One histogram packet, one value per bin, lowest channel values first.
-struct Tarsic4_histogram_data_1_t
+// One histogram packet, one value per bin, lowest channel values first; the camera sends
+// 1, 2, 4, 8, 16, 32 or 64 bins.
+template <size_t Bins>
+struct Histogram
 {
-    uint8_t bins[1];
-};
-struct Tarsic4_histogram_data_2_t
-{
-    uint8_t bins[2];
-};
-struct Tarsic4_histogram_data_4_t
-{
-    uint8_t bins[4];
-};
-struct Tarsic4_histogram_data_8_t
-{
-    uint8_t bins[8];
-};
-struct Tarsic4_histogram_data_16_t
-{
-    uint8_t bins[16];
-};
-struct Tarsic4_histogram_data_32_t
-{
-    uint8_t bins[32];
-};
-struct Tarsic4_histogram_data_64_t
-{
-    uint8_t bins[64];
+    uint8_t bins[Bins];
 };
 
 // Per-channel statistics of the statistics window.
-struct Tarsic4_statistics_data_t
+struct Statistics
 {
     int32_t RMean;
     int32_t GMean;
@@ -80,7 +65,7 @@ struct Tarsic4_statistics_data_t
 };
 
 // One colour-tracking result.
-struct Tarsic4_tracking_data_t
+struct TrackingResult
 {
     int32_t mx;
     int32_t my;
@@ -93,15 +78,15 @@ struct Tarsic4_tracking_data_t
 };
 
 // One entry of a card directory listing.
-struct Tarsic4_directory_entry_t
+struct DirectoryEntry
 {
     uint32_t size;       // 0 for directories
     char name[13];       // the 8.3 name padded with spaces, as sent
-    char attributes[7];  // laid out as Tarsic4_entry_attributes_t
+    char attributes[7];  // laid out as EntryAttributes
 };
 
 // The attribute characters of an entry; a position that does not hold its letter is clear.
-struct Tarsic4_entry_attributes_t
+struct EntryAttributes
 {
     char readOnly;   // 'R'
     char hidden;     // 'H'
@@ -112,7 +97,7 @@ struct Tarsic4_entry_attributes_t
     char nullTerminator;
 };
 
-struct Tarsic4_disk_information_t
+struct DiskInformation
 {
     uint32_t diskSignature;
     uint32_t volumeIdentification;
@@ -124,14 +109,34 @@ struct Tarsic4_disk_information_t
     char fileSystemType[9];
 };
 
-struct Tarsic4_disk_space_t
+struct DiskSpace
 {
     uint32_t freeSectorCount;
     uint32_t usedSectorCount;
 };
 
-static_assert(sizeof(Tarsic4_image_data_t) == 600, "the bitmap is sent as 600 raw bytes");
-static_assert(sizeof(Tarsic4_entry_attributes_t) == sizeof(Tarsic4_directory_entry_t::attributes),
+static_assert(sizeof(Bitmap) == 600, "the bitmap is sent as 600 raw bytes");
+static_assert(sizeof(EntryAttributes) == sizeof(DirectoryEntry::attributes),
               "the attribute layout covers the entry's attribute field");
 // The replies are decoded with "%d" straight into the records' fields.
 static_assert(std::is_same<int32_t, int>::value, "the signed fields are ints");
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using Tarsic4_tracking_parameters_t = tarsic4::TrackingParameters;
+using Tarsic4_tracking_window_t = tarsic4::TrackingWindow;
+using Tarsic4_histogram_data_1_t = tarsic4::Histogram<1>;
+using Tarsic4_histogram_data_2_t = tarsic4::Histogram<2>;
+using Tarsic4_histogram_data_4_t = tarsic4::Histogram<4>;
+using Tarsic4_histogram_data_8_t = tarsic4::Histogram<8>;
+using Tarsic4_histogram_data_16_t = tarsic4::Histogram<16>;
+using Tarsic4_histogram_data_32_t = tarsic4::Histogram<32>;
+using Tarsic4_histogram_data_64_t = tarsic4::Histogram<64>;
+using Tarsic4_statistics_data_t = tarsic4::Statistics;
+using Tarsic4_tracking_data_t = tarsic4::TrackingResult;
+using Tarsic4_directory_entry_t = tarsic4::DirectoryEntry;
+using Tarsic4_entry_attributes_t = tarsic4::EntryAttributes;
+using Tarsic4_disk_information_t = tarsic4::DiskInformation;
+using Tarsic4_disk_space_t = tarsic4::DiskSpace;
+#endif

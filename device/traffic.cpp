@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace tarsic4 {
+
 namespace {
 // The camera's own lines are at most 255 characters; anything longer is noise (a wrong rate,
 // a line with no end) and is cut into lines of this length.
@@ -169,3 +171,5 @@ void TrafficRecorder::transferEnds(bool cutShort)
     m_transfer = nullptr;
     report(TrafficEvent::Direction::Received, TrafficEvent::Kind::BinarySummary, m_transferTime, text);
 }
+
+} // namespace tarsic4

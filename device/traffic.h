@@ -1,10 +1,14 @@
 #pragma once
 
+#include "tarsic4_export.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+namespace tarsic4 {
 
 // What went over the serial line, one event per command written, reply line read or binary
 // transfer, for a user who needs to see the conversation with the camera.
@@ -30,17 +34,17 @@ using TrafficObserver = std::function<void(const TrafficEvent&)>;
 
 // `bytes` with backslash, control characters and bytes above 126 escaped: \r, \n, \t, \0,
 // \\ and \xNN.
-std::string escapeTraffic(const char* bytes, size_t size);
+TARSIC4_EXPORT std::string escapeTraffic(const char* bytes, size_t size);
 
 // One line of text for an event: the milliseconds since `origin`, the rate, the direction
 // and the text, e.g. "  1234 ms  230400 > \0\0\0\rGV\r".
-std::string formatTraffic(const TrafficEvent& event, std::chrono::steady_clock::time_point origin);
+TARSIC4_EXPORT std::string formatTraffic(const TrafficEvent& event, std::chrono::steady_clock::time_point origin);
 
 // Turns the bytes the link writes and reads into events. Writes are gathered into one
 // command until the link starts to wait for a reply, changes its rate or flushes; received
 // bytes are cut into lines at carriage returns (a ":" that starts a line is the camera's
 // prompt, a line of its own); inside a binary transfer they are only counted.
-class TrafficRecorder
+class TARSIC4_EXPORT TrafficRecorder
 {
 public:
     explicit TrafficRecorder(TrafficObserver observer);
@@ -76,3 +80,13 @@ private:
     size_t m_transferBytes = 0;
     Clock::time_point m_transferTime;
 };
+
+} // namespace tarsic4
+
+#ifdef TARSIC4_GLOBAL_NAMES
+using TrafficEvent = tarsic4::TrafficEvent;
+using TrafficObserver = tarsic4::TrafficObserver;
+using TrafficRecorder = tarsic4::TrafficRecorder;
+using tarsic4::escapeTraffic;
+using tarsic4::formatTraffic;
+#endif

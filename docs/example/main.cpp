@@ -13,21 +13,25 @@ static int fail(const QString& why)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QCoreApplication app(argc, argv); // the serial port needs it
     if (argc != 2)
         return fail("give the camera's serial port, as in: redfinder /dev/ttyUSB0");
-    const QString port = QString::fromLocal8Bit(argv[1]);
-    if (!Tarlink.openForCamera(port))
-        return fail(portOpenFailureText(Tarlink.openFailure(), port, Tarlink.errorString()));
-    Tarsic4_tracking_data_t red{};
-    int result = Tarsic.begin();
-    if (result == SUCCESS)
-        result = Tarsic.trackColor(150, 255, 0, 90, 0, 110);
-    if (result == SUCCESS)
-        result = Tarsic.getTypeTDataPacket(&red);
-    Tarsic.idleCamera();
-    Tarsic.end();
-    if (result != SUCCESS)
-        return fail(result == ERROR_NOT_RESPONDING ? noAnswerText(port) : QString(resultMessage(result)));
+    const QString name = QString::fromLocal8Bit(argv[1]);
+    tarsic4::LinkPort& port = tarsic4::port;
+    tarsic4::Camera& camera = tarsic4::camera;
+    if (!port.openForCamera(name))
+        return fail(tarsic4::portOpenFailureText(port.openFailure(), name, port.errorString()));
+    tarsic4::TrackingResult red{};
+    int result = camera.begin();
+    if (result == tarsic4::SUCCESS)
+        result = camera.trackColor(150, 255, 0, 90, 0, 110);
+    if (result == tarsic4::SUCCESS)
+        result = camera.getTypeTDataPacket(&red);
+    camera.idleCamera();
+    camera.end();
+    port.close();
+    if (result != tarsic4::SUCCESS)
+        return fail(result == tarsic4::ERROR_NOT_RESPONDING ? tarsic4::noAnswerText(name)
+                                                            : QString(tarsic4::resultMessage(result)));
     std::printf("red at %d, %d (%d pixels)\n", red.mx, red.my, red.pixels);
 }

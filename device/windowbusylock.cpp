@@ -1,0 +1,3 @@
+#include "windowbusylock.h"
+
+QMutex TarlinkMutex;
