@@ -29,6 +29,9 @@ public:
     // The other end hung up or the port failed (adapter unplugged, terminal closed, read
     // error): nothing more will come. A wait on a lost line returns at once.
     virtual bool lineLost() const { return false; }
+    // Looks, without waiting and without taking anything in, whether the other end hung up
+    // since the last read; then lineLost().
+    virtual bool checkLine() { return lineLost(); }
     // Makes waitForReadyRead() also end when `fd` becomes readable (it then reads it empty);
     // false when the stream cannot, and its waits must be kept short instead.
     virtual bool setWakeDescriptor(int fd)

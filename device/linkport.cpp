@@ -1,5 +1,6 @@
 #include "linkport.h"
 
+#include "networkstream.h"
 #include "serialstream.h"
 
 #include <QThread>
@@ -46,6 +47,7 @@ LinkPort::~LinkPort()
 {
     // A port still open at exit is dropped here; the owner thread should have closed it.
     m_serial = nullptr;
+    m_network = nullptr;
     m_stream.reset();
 }
 
@@ -68,6 +70,16 @@ bool LinkPort::open(QIODevice::OpenMode mode)
     if (m_stream) {
         m_lastError = QStringLiteral("The port is already open");
         return false;
+    }
+    if (isNetworkPortName(m_portName)) {
+        auto network = std::make_unique<NetworkStream>();
+        if (!network->open(m_portName)) {
+            m_lastError = network->errorString();
+            m_openFailure = network->failure();
+            return false;
+        }
+        m_network = network.get();
+        return open(std::unique_ptr<ByteStream>(std::move(network)));
     }
     auto serial = std::make_unique<SerialStream>(m_portName);
     if (!serial->open(mode)) {
@@ -121,6 +133,7 @@ void LinkPort::close()
     if (!m_stream || !onOwnerThread("close"))
         return;
     m_serial = nullptr;
+    m_network = nullptr;
     m_stream.reset();
     m_owner = nullptr;
     m_rx.clear();
@@ -138,6 +151,8 @@ bool LinkPort::setDataBits(QSerialPort::DataBits bits)
 {
     if (!m_stream || !onOwnerThread("setDataBits"))
         return false;
+    if (m_network)
+        return m_network->setDataSize(int(bits));
     return !m_serial || m_serial->port().setDataBits(bits);
 }
 
@@ -145,6 +160,10 @@ bool LinkPort::setFlowControl(QSerialPort::FlowControl flow)
 {
     if (!m_stream || !onOwnerThread("setFlowControl"))
         return false;
+    if (m_network) {
+        const quint8 value = flow == QSerialPort::SoftwareControl ? 2 : flow == QSerialPort::HardwareControl ? 3 : 1;
+        return m_network->setControl(value);
+    }
     return !m_serial || m_serial->port().setFlowControl(flow);
 }
 
@@ -152,6 +171,15 @@ bool LinkPort::setParity(QSerialPort::Parity parity)
 {
     if (!m_stream || !onOwnerThread("setParity"))
         return false;
+    if (m_network) {
+        switch (parity) {
+        case QSerialPort::OddParity: return m_network->setParity(2);
+        case QSerialPort::EvenParity: return m_network->setParity(3);
+        case QSerialPort::MarkParity: return m_network->setParity(4);
+        case QSerialPort::SpaceParity: return m_network->setParity(5);
+        default: return m_network->setParity(rfc2217::ParityNone);
+        }
+    }
     return !m_serial || m_serial->port().setParity(parity);
 }
 
@@ -159,6 +187,8 @@ bool LinkPort::setStopBits(QSerialPort::StopBits bits)
 {
     if (!m_stream || !onOwnerThread("setStopBits"))
         return false;
+    if (m_network)
+        return m_network->setStopSize(bits == QSerialPort::TwoStop ? 2 : bits == QSerialPort::OneAndHalfStop ? 3 : 1);
     return !m_serial || m_serial->port().setStopBits(bits);
 }
 
@@ -166,6 +196,8 @@ bool LinkPort::setDtr(bool on)
 {
     if (!m_stream || !onOwnerThread("setDtr"))
         return false;
+    if (m_network)
+        return m_network->setControl(on ? rfc2217::ControlDtrOn : rfc2217::ControlDtrOff);
     return !m_serial || m_serial->port().setDataTerminalReady(on);
 }
 
@@ -173,6 +205,8 @@ bool LinkPort::setRts(bool on)
 {
     if (!m_stream || !onOwnerThread("setRts"))
         return false;
+    if (m_network)
+        return m_network->setControl(on ? rfc2217::ControlRtsOn : rfc2217::ControlRtsOff);
     return !m_serial || m_serial->port().setRequestToSend(on);
 }
 
@@ -207,6 +241,15 @@ bool LinkPort::fill(int waitMsecs)
     if (got < 0)
         noteLoss();
     return !m_rx.isEmpty();
+}
+
+bool LinkPort::checkLine()
+{
+    if (!m_stream || !onOwnerThread("checkLine"))
+        return false;
+    if (!lineLost() && m_stream->checkLine())
+        m_lineLost.store(true);
+    return lineLost();
 }
 
 void LinkPort::noteLoss()

@@ -17,10 +17,12 @@ class QThread;
 
 namespace tarsic4 {
 
+class NetworkStream;
 class SerialStream;
 
-// The program's one serial port object. It opens either a named serial port (over
-// QSerialPort) or a stream handed to it (in-memory peers in tests). The thread that opens
+// The program's one serial port object. It opens a named serial port (over QSerialPort), a
+// serial port on another computer named rfc2217://HOST:PORT (over TCP, see NetworkStream),
+// or a stream handed to it (in-memory peers in tests). The thread that opens
 // it owns it: every later call must come from that thread, and a call from any other
 // thread fails with a warning instead of racing the port's notifiers. interrupt() is the
 // one call that any thread may make.
@@ -89,6 +91,11 @@ public:
     // The line hung up or failed since the port was opened (adapter unplugged, terminal
     // closed, read error): waits for data end at once. Safe from any thread.
     bool lineLost() const { return m_lineLost.load(std::memory_order_relaxed); }
+    // Looks at once, without waiting and without taking any bytes, whether the line hung up
+    // (an unplugged adapter, a closed terminal, a network connection that was closed, reset
+    // or timed out), and returns lineLost(). Owner thread only. For noticing a lost line
+    // while nothing runs: call it from the device thread every few hundred milliseconds.
+    bool checkLine();
 
 private:
     bool onOwnerThread(const char* operation) const;
@@ -102,6 +109,7 @@ private:
     qint32 m_baudRate = 0;
     std::unique_ptr<ByteStream> m_stream;
     SerialStream* m_serial = nullptr;
+    NetworkStream* m_network = nullptr;
     QThread* m_owner = nullptr;
     QString m_lastError;
     PortOpenFailure m_openFailure = PortOpenFailure::Other;

@@ -1,5 +1,7 @@
 #include "portproblems.h"
 
+#include "networkstream.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -23,6 +25,22 @@ const char* const OpenFailureTexts[] = {
                                     "Close the other program (a terminal, another Tarsic4GUI, a client run "
                                     "that is still going), then try again."),
     QT_TRANSLATE_NOOP("MainWindow", "Unable to open the serial port %1: %2"),
+    QT_TRANSLATE_NOOP("MainWindow", "%1 is not a network port: %2.\n\n"
+                                    "Write it as rfc2217://HOST:PORT, for example rfc2217://robot.local:3333 "
+                                    "or rfc2217://[::1]:3333."),
+    QT_TRANSLATE_NOOP("MainWindow", "The computer named in %1 was not found (%2).\n\n"
+                                    "Check the spelling of its name, or use its address instead."),
+    QT_TRANSLATE_NOOP("MainWindow", "Nothing accepts connections at %1.\n\n"
+                                    "Check the port number, and that ser2net (or tarsic4-sim --listen) runs on "
+                                    "that computer and listens there."),
+    QT_TRANSLATE_NOOP("MainWindow", "The network cannot reach the computer of %1 (%2).\n\n"
+                                    "Check that this computer and that one are on the same network."),
+    QT_TRANSLATE_NOOP("MainWindow", "The computer of %1 did not answer within 3 seconds.\n\n"
+                                    "Check that it is switched on and on the network, and that no firewall "
+                                    "drops the connection."),
+    QT_TRANSLATE_NOOP("MainWindow", "%1 answered, but not as a serial port server (RFC 2217): %2.\n\n"
+                                    "In ser2net's configuration the connection's accepter must be "
+                                    "telnet(rfc2217),tcp,..., not a plain tcp one."),
 };
 
 const char NoAnswerText[] = QT_TRANSLATE_NOOP("MainWindow",
@@ -33,6 +51,17 @@ const char NoAnswerText[] = QT_TRANSLATE_NOOP("MainWindow",
                                               "adapter's TX;\n"
                                               "- the adapter works at 3.3 V levels;\n"
                                               "- %1 is the port of the camera's adapter;\n"
+                                              "- the camera is not asleep: switch it off and on again.");
+
+const char NoAnswerOverNetworkText[] = QT_TRANSLATE_NOOP("MainWindow",
+                                              "The Tarsic4 is not responding on %1.\n\n"
+                                              "The server there answered, so look at the camera's side of it:\n"
+                                              "- the camera has power;\n"
+                                              "- the server's serial port is the camera's adapter (in ser2net's "
+                                              "configuration, the connector: serialdev,/dev/ttyUSB0,...);\n"
+                                              "- no other program on that computer uses the adapter;\n"
+                                              "- the camera's TX goes to the adapter's RX, and its RX to the "
+                                              "adapter's TX, at 3.3 V levels;\n"
                                               "- the camera is not asleep: switch it off and on again.");
 
 } // namespace
@@ -68,14 +97,15 @@ PortOpenFailure portOpenFailure(QSerialPort::SerialPortError error, const QStrin
 QString portOpenFailureText(PortOpenFailure failure, const QString& portName, const QString& reason)
 {
     const QString text = QCoreApplication::translate("MainWindow", OpenFailureTexts[int(failure)]);
-    if (failure == PortOpenFailure::Other)
-        return text.arg(portName, reason.isEmpty() ? QCoreApplication::translate("MainWindow", "unknown error") : reason);
-    return text.arg(portName);
+    if (!text.contains(QLatin1String("%2")))
+        return text.arg(portName);
+    return text.arg(portName, reason.isEmpty() ? QCoreApplication::translate("MainWindow", "unknown error") : reason);
 }
 
 QString noAnswerText(const QString& portName)
 {
-    return QCoreApplication::translate("MainWindow", NoAnswerText).arg(portName);
+    const char* text = isNetworkPortName(portName) ? NoAnswerOverNetworkText : NoAnswerText;
+    return QCoreApplication::translate("MainWindow", text).arg(portName);
 }
 
 } // namespace tarsic4

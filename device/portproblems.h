@@ -13,6 +13,13 @@ enum class PortOpenFailure {
     PermissionDenied, // the user may not use it
     Busy,             // another program has it open
     Other,            // anything else; the system's reason says what
+    // A network port (rfc2217://HOST:PORT):
+    BadAddress,       // the name is not HOST:PORT
+    HostNotFound,     // the name could not be looked up
+    Refused,          // nothing listens on that port
+    NoRoute,          // the network cannot reach the host
+    NoAnswer,         // the host did not answer in time
+    NotComPortServer, // something answered, but not a serial port server (RFC 2217)
 };
 
 // The device a port name stands for, as Qt Serial Port resolves it: on Unix a bare name is

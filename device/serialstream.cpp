@@ -5,6 +5,7 @@
 #include <cstring>
 
 #ifdef Q_OS_LINUX
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -143,6 +144,18 @@ bool SerialStream::lineLost() const
 {
     // A read or write that failed on the descriptor (unplugged adapter) is a resource error.
     return m_lost || m_port.error() == QSerialPort::ResourceError;
+}
+
+bool SerialStream::checkLine()
+{
+#ifdef Q_OS_LINUX
+    // A terminal whose other side closed, or an adapter that went away, reports a hang-up
+    // with nothing read.
+    pollfd p{int(m_port.handle()), 0, 0};
+    if (!m_lost && m_port.isOpen() && ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        m_lost = true;
+#endif
+    return lineLost();
 }
 
 qint64 SerialStream::read(char* data, qint64 maxSize)

@@ -28,6 +28,7 @@ public:
     bool setBaudRate(qint32 baud) override;
     QString errorString() const override;
     bool lineLost() const override;
+    bool checkLine() override;
     bool setWakeDescriptor(int fd) override;
 
 private:
