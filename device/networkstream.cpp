@@ -321,15 +321,30 @@ bool NetworkStream::open(const QString& name, int budgetMsecs)
         if (m_comPortRefused)
             return fail(PortOpenFailure::NotComPortServer, tr("the server refused the Com Port option"));
         if (m_lost)
-            return fail(PortOpenFailure::NotComPortServer, tr("the server closed the connection"));
+            return turnedAway();
         if (left <= 0)
             return fail(PortOpenFailure::NotComPortServer, tr("the server did not offer the Com Port option"));
         takeIn(left);
     }
     // The notices of line and modem state changes mean nothing to the camera's line.
     sendRaw(comPort(SetLineStateMask, quint8(0)) + comPort(SetModemStateMask, quint8(0)));
+    // A server whose port is taken agrees to the option and then says so and hangs up;
+    // asking for the rate (0 asks without changing it) shows which one this is.
+    request(SetBaudRate, bigEndian32(0), true);
+    if (m_lost)
+        return turnedAway();
+    m_baud = m_confirmedBaud;
+    m_data.remove(0, m_dataPos);
+    m_dataPos = 0;
     m_error.clear();
     return true;
+}
+
+bool NetworkStream::turnedAway()
+{
+    // What the server said before it hung up, if it said anything ("Port already in use").
+    const QString said = QString::fromUtf8(m_data.mid(m_dataPos)).simplified().left(80);
+    return fail(PortOpenFailure::ServerBusy, said.isEmpty() ? tr("it closed the connection") : said);
 }
 
 bool NetworkStream::sendRaw(const QByteArray& bytes)

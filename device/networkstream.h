@@ -83,6 +83,7 @@ private:
     bool request(quint8 subCommand, const QByteArray& value, bool awaitAnswer);
     void lose(const QString& why);
     bool fail(PortOpenFailure failure, const QString& why);
+    bool turnedAway();
 
     int m_socket = -1;
     int m_readable = -1; // epoll set: the socket and the wake descriptor

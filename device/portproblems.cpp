@@ -41,6 +41,9 @@ const char* const OpenFailureTexts[] = {
     QT_TRANSLATE_NOOP("MainWindow", "%1 answered, but not as a serial port server (RFC 2217): %2.\n\n"
                                     "In ser2net's configuration the connection's accepter must be "
                                     "telnet(rfc2217),tcp,..., not a plain tcp one."),
+    QT_TRANSLATE_NOOP("MainWindow", "%1 is in use: the server turned this connection away (%2).\n\n"
+                                    "Another program is connected to it (another Tarsic4GUI, a client run "
+                                    "that is still going): end that, then try again."),
 };
 
 const char NoAnswerText[] = QT_TRANSLATE_NOOP("MainWindow",

@@ -20,6 +20,7 @@ enum class PortOpenFailure {
     NoRoute,          // the network cannot reach the host
     NoAnswer,         // the host did not answer in time
     NotComPortServer, // something answered, but not a serial port server (RFC 2217)
+    ServerBusy,       // the server turned the connection away: its port is in use
 };
 
 // The device a port name stands for, as Qt Serial Port resolves it: on Unix a bare name is

@@ -43,6 +43,7 @@ void Decoder::decode(QByteArrayView bytes, QByteArray& data, std::vector<Command
             if (m_command.verb == SB) {
                 m_state = State::Sub;
             } else {
+                m_command.at = data.size();
                 commands.push_back(m_command);
                 m_state = State::Data;
             }
@@ -55,6 +56,7 @@ void Decoder::decode(QByteArrayView bytes, QByteArray& data, std::vector<Command
             break;
         case State::SubIac:
             if (c == SE) {
+                m_command.at = data.size();
                 commands.push_back(m_command);
                 m_command = Command();
                 m_state = State::Data;

@@ -63,9 +63,12 @@ struct Command {
     quint8 verb = 0;
     quint8 option = 0;
     QByteArray body;
+    // The size of the data decoded into when the command ended: it came after that many of
+    // the data's bytes, before the rest.
+    qsizetype at = 0;
     friend bool operator==(const Command& a, const Command& b)
     {
-        return a.verb == b.verb && a.option == b.option && a.body == b.body;
+        return a.verb == b.verb && a.option == b.option && a.body == b.body && a.at == b.at;
     }
 };
 

@@ -1,5 +1,8 @@
 // tarsic4-sim: a simulated camera on a pseudo-terminal, for use without the hardware.
+#include "simnet.h"
 #include "simpty.h"
+
+#include <QString>
 
 #include <csignal>
 #include <cstdio>
@@ -12,7 +15,8 @@ constexpr qint64 ButtonPressMs = 500;
 
 const char usage[] =
     "Usage: tarsic4-sim [--firmware 1.00|1.01|1.02|1.03] [--link PATH] [--unpaced] [--fast-streams]\n"
-    "                   [--messages] [--still] [--no-card | --card-folder DIR] [--help]\n"
+    "                   [--messages] [--still] [--no-card | --card-folder DIR]\n"
+    "                   [--listen [HOST:]PORT] [--help]\n"
     "Serves a simulated Tarsic4 camera on a pseudo-terminal and prints its device path.\n"
     "  --firmware V       firmware version the camera reports (default 1.02)\n"
     "  --link PATH        also make PATH a symbolic link to the device\n"
@@ -25,6 +29,11 @@ const char usage[] =
     "  --card-folder DIR  keep the card's files in DIR: its files and folders with 8.3 names\n"
     "                     are on the card, and what the camera changes is changed there\n"
     "                     (without this the card lives in memory, with a few files of its own)\n"
+    "  --listen [HOST:]PORT  serve the camera over the network instead, as an RFC 2217 serial\n"
+    "                     port server (like ser2net), and print its address rfc2217://HOST:PORT;\n"
+    "                     HOST is 127.0.0.1 unless given (an IPv6 address goes in brackets),\n"
+    "                     PORT 0 takes any free port. There is no password or encryption:\n"
+    "                     listen beyond this computer only on a network you trust\n"
     "Runs until interrupted or terminated. SIGUSR1 presses the camera's user button for half\n"
     "a second.\n";
 
@@ -45,11 +54,40 @@ int usageError(const char* message, const char* arg)
     return 2;
 }
 
+// "[HOST:]PORT": false when it is not that.
+bool parseListen(const char* text, sim::NetOptions* options)
+{
+    const QString spec = QString::fromLocal8Bit(text);
+    QString host = options->host;
+    QString port = spec;
+    if (spec.startsWith(QLatin1Char('['))) {
+        const int close = spec.indexOf(QLatin1String("]:"));
+        if (close < 0)
+            return false;
+        host = spec.mid(1, close - 1);
+        port = spec.mid(close + 2);
+    } else if (spec.contains(QLatin1Char(':'))) {
+        host = spec.section(QLatin1Char(':'), 0, -2);
+        port = spec.section(QLatin1Char(':'), -1);
+        if (host.contains(QLatin1Char(':')))
+            return false;
+    }
+    bool ok = false;
+    const uint number = port.toUInt(&ok);
+    if (!ok || number > 65535 || host.isEmpty())
+        return false;
+    options->host = host;
+    options->port = quint16(number);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     sim::PtySimulator::Options options;
+    sim::NetOptions network;
+    bool listen = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -79,6 +117,10 @@ int main(int argc, char** argv)
             if (++i == argc || !*argv[i])
                 return usageError("--card-folder needs a folder", "");
             options.camera.card.folder = QString::fromLocal8Bit(argv[i]);
+        } else if (std::strcmp(arg, "--listen") == 0) {
+            if (++i == argc || !parseListen(argv[i], &network))
+                return usageError("--listen needs [HOST:]PORT, not ", i < argc ? argv[i] : "nothing");
+            listen = true;
         } else {
             return usageError("unknown option ", arg);
         }
@@ -98,18 +140,22 @@ int main(int argc, char** argv)
     sigaddset(&handled, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &handled, nullptr);
 
-    sim::PtySimulator simulator(options);
+    network.pty = options;
+    sim::NetSimulator server(network);
+    sim::PtySimulator local(options);
+    sim::PtySimulator& camera = listen ? server.camera() : local;
     QString error;
-    if (!simulator.start(&error)) {
+    if (!(listen ? server.start(&error) : local.start(&error))) {
         std::fprintf(stderr, "tarsic4-sim: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("%s\n", qPrintable(simulator.devicePath()));
+    std::printf("%s\n", qPrintable(listen ? server.address() : local.devicePath()));
     std::fflush(stdout);
 
     int signal = 0;
     while (sigwait(&handled, &signal) == 0 && signal == SIGUSR1)
-        simulator.pressButton(ButtonPressMs);
-    simulator.stop();
+        camera.pressButton(ButtonPressMs);
+    server.stop();
+    local.stop();
     return 0;
 }
