@@ -126,6 +126,12 @@ public:
     int socket() const { return m_socket; }
     int terminal() const { return m_terminal; }
     bool ok() const { return m_ok; }
+    // The client closed its end, whether or not that was read yet.
+    bool hungUp() const
+    {
+        char byte;
+        return ::recv(m_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
 
     // The client's bytes: data to the terminal, requests applied in their place among them.
     void fromClient()
@@ -360,8 +366,18 @@ void NetSimulator::serve()
         }
         if (fds[0].revents & POLLIN)
             return;
+        // The old client's goodbye first: a host that closes and connects again at once
+        // must find the camera free.
+        if (session && (fds[3].revents & (POLLIN | POLLHUP | POLLERR)))
+            session->fromTerminal();
+        if (session && session->ok() && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
+            session->fromClient();
+        if (session && !session->ok())
+            session.reset();
         if (fds[1].revents & POLLIN) {
             const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client >= 0 && session && session->hungUp())
+                session.reset();
             if (client >= 0 && session) {
                 ++m_turnedAway;
                 ::close(client);
@@ -386,12 +402,6 @@ void NetSimulator::serve()
                 }
             }
         }
-        if (session && (fds[3].revents & (POLLIN | POLLHUP | POLLERR)))
-            session->fromTerminal();
-        if (session && session->ok() && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
-            session->fromClient();
-        if (session && !session->ok())
-            session.reset();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ptyhost.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -8,6 +9,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 class TestSimTool : public QObject
 {
@@ -17,6 +22,7 @@ private Q_SLOTS:
     void init() { QTest::failOnWarning(QRegularExpression(".*")); }
 
     void servesUntilTerminated();
+    void listensOnTheNetwork();
     void cardOptions_data();
     void cardOptions();
     void signalPressesTheButton();
@@ -49,6 +55,49 @@ void TestSimTool::servesUntilTerminated()
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(link));
+}
+
+void TestSimTool::listensOnTheNetwork()
+{
+    QProcess tool;
+    tool.start(SIM_TOOL_PATH, {"--listen", "0", "--unpaced"});
+    QVERIFY(tool.waitForStarted());
+    QVERIFY(tool.waitForReadyRead(5000));
+    const QString address = QString::fromLocal8Bit(tool.readLine()).trimmed();
+    const QRegularExpressionMatch match = QRegularExpression("^rfc2217://127\\.0\\.0\\.1:(\\d+)$").match(address);
+    QVERIFY2(match.hasMatch(), qPrintable(address));
+
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    QCOMPARE(::getaddrinfo("127.0.0.1", match.captured(1).toLatin1().constData(), &hints, &found), 0);
+    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QCOMPARE(::connect(fd, found->ai_addr, found->ai_addrlen), 0);
+    ::freeaddrinfo(found);
+    // A Telnet server offering the Com Port option, with the camera behind it at 19200.
+    QVERIFY(::send(fd, "\0\0\0\rGV\r", 7, 0) == 7);
+    QByteArray heard;
+    const QByteArray reply(":ACK\rTarsic4 v1.02\r:");
+    QElapsedTimer clock;
+    clock.start();
+    while (!heard.contains(reply) && clock.elapsed() < 5000) {
+        pollfd p{fd, POLLIN, 0};
+        char buffer[256];
+        if (::poll(&p, 1, 100) > 0) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            heard.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    QVERIFY2(heard.startsWith("\xff\xfb"), heard.toHex().constData());
+    QVERIFY(heard.contains("\xff\xfd\x2c")); // IAC DO COM-PORT-OPTION
+    QVERIFY(heard.contains(reply));
+
+    tool.terminate();
+    QVERIFY(tool.waitForFinished(5000));
+    QCOMPARE(tool.exitCode(), 0);
 }
 
 void TestSimTool::cardOptions_data()
@@ -119,7 +168,8 @@ void TestSimTool::helpNamesTheOptions()
     QVERIFY(tool.waitForFinished(5000));
     QCOMPARE(tool.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
-    for (const char* option : {"--firmware", "--link", "--unpaced", "--messages", "--still", "--no-card", "--card-folder"})
+    for (const char* option :
+         {"--firmware", "--link", "--unpaced", "--messages", "--still", "--no-card", "--card-folder", "--listen"})
         QVERIFY2(out.contains(option), option);
 }
 
@@ -137,6 +187,11 @@ void TestSimTool::rejectsBadUse_data()
     QTest::newRow("card folder without a folder") << QStringList{"--card-folder"} << 2 << "needs a folder";
     QTest::newRow("no card, yet a card folder")
         << QStringList{"--no-card", "--card-folder", "/tmp"} << 2 << "exclude each other";
+    QTest::newRow("listen without a port") << QStringList{"--listen"} << 2 << "--listen needs [HOST:]PORT";
+    QTest::newRow("listen on a name without a port") << QStringList{"--listen", "robot"} << 2 << "needs [HOST:]PORT";
+    QTest::newRow("listen on a port too big") << QStringList{"--listen", "70000"} << 2 << "needs [HOST:]PORT";
+    QTest::newRow("listen on an address not here")
+        << QStringList{"--listen", "192.0.2.1:3333"} << 1 << "cannot listen on 192.0.2.1 port 3333";
 }
 
 void TestSimTool::rejectsBadUse()
