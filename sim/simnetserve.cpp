@@ -19,8 +19,8 @@
 
 namespace sim {
 
-using namespace rfc2217;
-using namespace rfc2217::telnet;
+using namespace tarsic4::rfc2217;
+using namespace tarsic4::rfc2217::telnet;
 
 namespace {
 
