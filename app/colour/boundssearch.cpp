@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace BoundsSearch {
@@ -136,10 +137,26 @@ qint64 Search::sum(const std::vector<qint64>& t, const Box& box)
         + t[at(r0, g1, b0)] + t[at(r1, g0, b0)] - t[at(r0, g0, b0)];
 }
 
-void Search::search(qint64 limit, Candidate* best) const
+void Search::search(const std::vector<qint64>& limits, std::vector<Candidate>* bests) const
 {
-    if (m_reds.empty())
+    std::vector<Candidate>& best = *bests;
+    const int count = int(limits.size());
+    if (m_reds.empty() || count == 0)
         return;
+    // A box within one limit is within every greater one.
+    const auto found = [&](int k, const Candidate& candidate) {
+        for (int j = k; j < count && best[size_t(j)].worseThan(candidate.included, candidate.excluded); ++j)
+            best[size_t(j)] = candidate;
+    };
+    // The limits for which a box of at most `bound` include pixels may still win: the
+    // strictest ones, since the answers only get better as the limit grows.
+    const auto open = [&](qint64 bound) {
+        int k = 0;
+        while (k < count && !best[size_t(k)].beats(bound))
+            ++k;
+        return k;
+    };
+
     const int greenLow = m_greens.front(), greenHigh = m_greens.back();
     const int blueHigh = m_blues.back();
     // Per green step, the pixels of the red and blue range below it: the include and exclude
@@ -154,15 +171,16 @@ void Search::search(qint64 limit, Candidate* best) const
         // From the widest red range inwards: once a range cannot win, no narrower one can.
         for (int i1 = reds - 1; i1 >= i0; --i1) {
             const int r1 = m_reds[size_t(i1)];
-            if (best->beats(includeIn({r0, r1, greenLow, greenHigh, 0, blueHigh})))
+            if (open(includeIn({r0, r1, greenLow, greenHigh, 0, blueHigh})) == 0)
                 break;
             for (int j0 = 0; j0 < blues; ++j0) {
                 const int b0 = m_blues[size_t(j0)];
-                if (best->beats(includeIn({r0, r1, greenLow, greenHigh, b0, blueHigh})))
+                if (open(includeIn({r0, r1, greenLow, greenHigh, b0, blueHigh})) == 0)
                     break;
                 for (int j1 = blues - 1; j1 >= j0; --j1) {
                     const int b1 = m_blues[size_t(j1)];
-                    if (best->beats(includeIn({r0, r1, greenLow, greenHigh, b0, b1})))
+                    const int kEnd = open(includeIn({r0, r1, greenLow, greenHigh, b0, b1}));
+                    if (kEnd == 0)
                         break;
                     const qint64* in[4] = {&m_include[at(r1 + 1, 0, b1 + 1)], &m_include[at(r0, 0, b1 + 1)],
                                            &m_include[at(r1 + 1, 0, b0)], &m_include[at(r0, 0, b0)]};
@@ -172,26 +190,37 @@ void Search::search(qint64 limit, Candidate* best) const
                         includeColumn[size_t(g)] = in[0][g] - in[1][g] - in[2][g] + in[3][g];
                         excludeColumn[size_t(g)] = ex[0][g] - ex[1][g] - ex[2][g] + ex[3][g];
                     }
+                    // The fewest exclude pixels of any one green step with include pixels:
+                    // limits below it take in nothing here.
+                    qint64 fewest = std::numeric_limits<qint64>::max();
                     nextInclude[size_t(greenHigh + 1)] = greenHigh + 1;
                     for (int g = greenHigh; g >= greenLow; --g) {
                         const bool holds = includeColumn[size_t(g + 1)] != includeColumn[size_t(g)];
                         nextInclude[size_t(g)] = holds ? g : nextInclude[size_t(g + 1)];
+                        if (holds)
+                            fewest = std::min(fewest, excludeColumn[size_t(g + 1)] - excludeColumn[size_t(g)]);
                     }
-                    // For each top step that holds include pixels, the lowest bottom step
-                    // within the limit; it only ever moves up as the top does.
-                    int low = greenLow;
-                    for (int g1 = greenLow; g1 <= greenHigh; ++g1) {
-                        if (nextInclude[size_t(g1)] != g1)
-                            continue;
-                        while (excludeColumn[size_t(g1 + 1)] - excludeColumn[size_t(low)] > limit)
-                            ++low;
-                        if (low > g1)
-                            continue;
-                        const int g0 = nextInclude[size_t(low)];
-                        const qint64 included = includeColumn[size_t(g1 + 1)] - includeColumn[size_t(g0)];
-                        const qint64 excluded = excludeColumn[size_t(g1 + 1)] - excludeColumn[size_t(g0)];
-                        if (best->worseThan(included, excluded))
-                            *best = {{r0, r1, g0, g1, b0, b1}, included, excluded};
+                    int k = 0;
+                    while (k < kEnd && limits[size_t(k)] < fewest)
+                        ++k;
+                    for (; k < kEnd; ++k) {
+                        const qint64 limit = limits[size_t(k)];
+                        // For each top step that holds include pixels, the lowest bottom step
+                        // within the limit; it only ever moves up as the top does.
+                        int low = greenLow;
+                        for (int g1 = greenLow; g1 <= greenHigh; ++g1) {
+                            if (nextInclude[size_t(g1)] != g1)
+                                continue;
+                            while (excludeColumn[size_t(g1 + 1)] - excludeColumn[size_t(low)] > limit)
+                                ++low;
+                            if (low > g1)
+                                continue;
+                            const int g0 = nextInclude[size_t(low)];
+                            const qint64 included = includeColumn[size_t(g1 + 1)] - includeColumn[size_t(g0)];
+                            const qint64 excluded = excludeColumn[size_t(g1 + 1)] - excludeColumn[size_t(g0)];
+                            if (best[size_t(k)].worseThan(included, excluded))
+                                found(k, {{r0, r1, g0, g1, b0, b1}, included, excluded});
+                        }
                     }
                 }
             }
@@ -252,22 +281,29 @@ QList<Point> Search::curve(const QList<double>& limits) const
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return limits[a] < limits[b]; });
 
-    QList<Point> points(limits.size());
-    Candidate best;
-    for (int index : order) {
-        const double share = std::clamp(limits[index], 0.0, 1.0);
-        // A hair over, so that 0.5 % of 1000 pixels allows 5 even where 0.005 * 1000 rounds below.
-        const qint64 limit = qint64(std::floor(share * double(m_excludeTotal) + 1e-6));
-        // The answer to a smaller limit is within this one too: a bar to beat from the start.
-        const Box whole{m_reds.empty() ? 1 : m_reds.front(), m_reds.empty() ? 0 : m_reds.back(),
-                        m_greens.empty() ? 1 : m_greens.front(), m_greens.empty() ? 0 : m_greens.back(),
-                        m_blues.empty() ? 1 : m_blues.front(), m_blues.empty() ? 0 : m_blues.back()};
+    // In pixels, ascending. A hair over, so that 0.5 % of 1000 pixels allows 5 even where
+    // 0.005 * 1000 comes out a little below.
+    std::vector<qint64> pixels;
+    for (int index : order)
+        pixels.push_back(qint64(std::floor(std::clamp(limits[index], 0.0, 1.0) * double(m_excludeTotal) + 1e-6)));
+    std::vector<Candidate> best(pixels.size());
+    // Where the box of every include pixel is within a limit, nothing beats it there.
+    const Box whole{m_reds.empty() ? 1 : m_reds.front(), m_reds.empty() ? 0 : m_reds.back(),
+                    m_greens.empty() ? 1 : m_greens.front(), m_greens.empty() ? 0 : m_greens.back(),
+                    m_blues.empty() ? 1 : m_blues.front(), m_blues.empty() ? 0 : m_blues.back()};
+    if (!isEmpty(whole)) {
         const qint64 wholeExcluded = excludeIn(whole);
-        if (!isEmpty(whole) && wholeExcluded <= limit)
-            best = {whole, m_includeTotal, wholeExcluded};
-        else
-            search(limit, &best);
-        Box box = best.included >= 0 ? tightened(best.box) : Box{1, 0, 1, 0, 1, 0};
+        for (size_t k = 0; k < pixels.size(); ++k) {
+            if (wholeExcluded <= pixels[k])
+                best[k] = {whole, m_includeTotal, wholeExcluded};
+        }
+    }
+    search(pixels, &best);
+
+    QList<Point> points(limits.size());
+    for (size_t k = 0; k < pixels.size(); ++k) {
+        const int index = order[qsizetype(k)];
+        const Box box = best[k].included >= 0 ? tightened(best[k].box) : Box{1, 0, 1, 0, 1, 0};
         points[index] = pointOf(box, limits[index]);
     }
     return points;

@@ -82,8 +82,7 @@ public:
     // exclude pixels; of equally good boxes, one with few exclude pixels, tight around its
     // include pixels. Without include pixels: the full box, taking in nothing marked.
     Point best(double spillLimit) const;
-    // best() for each limit, in the order given, each search starting from the answer to
-    // the next smaller limit.
+    // best() for each limit, in the order given, all in one search.
     QList<Point> curve(const QList<double>& limits = curveLimits()) const;
     // What any box takes in, as a Point with no limit.
     Point measure(const Box& box) const;
@@ -93,7 +92,8 @@ private:
     qint64 includeIn(const Box& box) const { return sum(m_include, box); }
     qint64 excludeIn(const Box& box) const { return sum(m_exclude, box); }
     static qint64 sum(const std::vector<qint64>& table, const Box& box);
-    void search(qint64 limit, Candidate* best) const;
+    // Improves each limit's best box; limits in pixels, ascending.
+    void search(const std::vector<qint64>& limits, std::vector<Candidate>* best) const;
     Box tightened(const Box& box) const;
     Point pointOf(const Box& box, double spillLimit) const;
 
