@@ -279,13 +279,15 @@ QList<Point> Search::curve(const QList<double>& limits) const
 {
     QList<int> order(limits.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return limits[a] < limits[b]; });
+    // Not a number counts as no spill at all.
+    const auto share = [&](int i) { return std::isnan(limits[i]) ? 0.0 : std::clamp(limits[i], 0.0, 1.0); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return share(a) < share(b); });
 
     // In pixels, ascending. A hair over, so that 0.5 % of 1000 pixels allows 5 even where
     // 0.005 * 1000 comes out a little below.
     std::vector<qint64> pixels;
     for (int index : order)
-        pixels.push_back(qint64(std::floor(std::clamp(limits[index], 0.0, 1.0) * double(m_excludeTotal) + 1e-6)));
+        pixels.push_back(qint64(std::floor(share(index) * double(m_excludeTotal) + 1e-6)));
     std::vector<Candidate> best(pixels.size());
     // Where the box of every include pixel is within a limit, nothing beats it there.
     const Box whole{m_reds.empty() ? 1 : m_reds.front(), m_reds.empty() ? 0 : m_reds.back(),
