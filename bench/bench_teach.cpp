@@ -13,8 +13,8 @@
 // scene where some box can (found from the true masks), and is never worse than the formula
 // on both counts at once. Also the time the teacher takes for a frame's samples, and for a
 // picture of random colours in both the object and the background, the hardest case there is.
-#include "boundsteacher.h"
-#include "colourbounds.h"
+#include "colour/boundsteacher.h"
+#include "colour/colourbounds.h"
 #include "simscene.h"
 #include "simsensor.h"
 
@@ -115,42 +115,6 @@ Scene makeScene(int target, const Light& light, bool busy)
     const int half = int(object.size / 2);
     result.includeBox = QRect(Width / 2 - half, Height / 2 - half, 2 * half, 2 * half);
     return result;
-}
-
-// Track Selection's bounds at a level: each channel's mean plus or minus
-// sqrt(1 / (1 - level / 100)) times its standard deviation, out to whole steps.
-Bounds formulaBounds(const QImage& selection, double level)
-{
-    const QImage image = selection.convertToFormat(QImage::Format_RGB32);
-    const double n = double(image.width()) * image.height();
-    const double k = std::sqrt(1.0 / (1.0 - level / 100.0));
-    double sum[3] = {}, squares[3] = {};
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            sum[0] += qRed(line[x]);
-            sum[1] += qGreen(line[x]);
-            sum[2] += qBlue(line[x]);
-        }
-    }
-    double mean[3];
-    for (int c = 0; c < 3; ++c)
-        mean[c] = sum[c] / n;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            squares[0] += std::pow(qRed(line[x]) - mean[0], 2);
-            squares[1] += std::pow(qGreen(line[x]) - mean[1], 2);
-            squares[2] += std::pow(qBlue(line[x]) - mean[2], 2);
-        }
-    }
-    int bounds[6];
-    for (int c = 0; c < 3; ++c) {
-        const double spread = std::sqrt(squares[c] / n);
-        bounds[2 * c] = std::max(0, int(std::floor(mean[c] - k * spread)));
-        bounds[2 * c + 1] = std::min(255, int(std::ceil(mean[c] + k * spread)));
-    }
-    return ColourBounds::widened({bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]});
 }
 
 struct Marks {
@@ -258,7 +222,7 @@ int main(int argc, char** argv)
         for (const Light& light : Lights) {
             for (bool busy : {false, true}) {
                 const Scene scene = makeScene(target, light, busy);
-                const Marks byFormula = marks(scene, formulaBounds(scene.frame.copy(scene.includeBox), 50));
+                const Marks byFormula = marks(scene, ColourBounds::ofSpread(scene.frame.copy(scene.includeBox), 50));
 
                 QElapsedTimer timer;
                 timer.start();

@@ -1,4 +1,4 @@
-#include "boundssearch.h"
+#include "colour/boundssearch.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 // faces lie on steps the include pixels use, pruned only where a bound proves a box cannot
 // win, so its answer is exact: no box on the steps does better.
 
-#include "colourbounds.h"
+#include "colour/colourbounds.h"
 
 #include <QList>
 

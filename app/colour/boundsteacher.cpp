@@ -1,4 +1,4 @@
-#include "boundsteacher.h"
+#include "colour/boundsteacher.h"
 
 #include <QHash>
 

@@ -6,7 +6,7 @@
 // background, with the whole range from strict to generous, and says why when no bounds
 // can tell the two apart.
 
-#include "boundssearch.h"
+#include "colour/boundssearch.h"
 
 #include <QImage>
 #include <QList>

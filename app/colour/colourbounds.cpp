@@ -1,6 +1,7 @@
 #include "colour/colourbounds.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ColourBounds {
 
@@ -58,6 +59,46 @@ Bounds ofPixels(const uint16_t* pixels, size_t count)
     }
     return {fiveBitRange(r0).min, fiveBitRange(r1).max, sixBitRange(g0).min,
             sixBitRange(g1).max,  fiveBitRange(b0).min, fiveBitRange(b1).max};
+}
+
+Bounds ofSpread(const QImage& picture, double level)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const double n = double(image.width()) * double(image.height());
+    if (n <= 0)
+        return {};
+    const double k = std::sqrt(1.0 / (1.0 - level / 100.0));
+
+    double redSum = 0, greenSum = 0, blueSum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            redSum += qRed(line[x]);
+            greenSum += qGreen(line[x]);
+            blueSum += qBlue(line[x]);
+        }
+    }
+    const double redMean = redSum / n, greenMean = greenSum / n, blueMean = blueSum / n;
+
+    double redSquares = 0, greenSquares = 0, blueSquares = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            redSquares += std::pow(qRed(line[x]) - redMean, 2);
+            greenSquares += std::pow(qGreen(line[x]) - greenMean, 2);
+            blueSquares += std::pow(qBlue(line[x]) - blueMean, 2);
+        }
+    }
+    const double redStdev = std::sqrt(redSquares / n);
+    const double greenStdev = std::sqrt(greenSquares / n);
+    const double blueStdev = std::sqrt(blueSquares / n);
+
+    const auto lower = [k](double mean, double stdev) { return std::max(0, int(std::floor(mean - k * stdev))); };
+    const auto upper = [k](double mean, double stdev) { return std::min(255, int(std::ceil(mean + k * stdev))); };
+    // Out to the ends of the RGB565 steps: a pixel stands for every camera value of its step,
+    // so a flat colour still gives bounds the camera can match.
+    return widened({lower(redMean, redStdev), upper(redMean, redStdev), lower(greenMean, greenStdev),
+                    upper(greenMean, greenStdev), lower(blueMean, blueStdev), upper(blueMean, blueStdev)});
 }
 
 bool contains(const Bounds& b, uint16_t pixel)

@@ -9,6 +9,8 @@
 // bits) keeps its step: d >> 3 == v (red, blue) and d >> 2 == v (green). Every function here
 // takes 8-bit values in that sense and works on whole steps.
 
+#include <QImage>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -45,6 +47,12 @@ Bounds widened(const Bounds& bounds);
 // The bounds that cover every camera value that shows as one of the pixels: each channel's
 // smallest and largest value, widened to the ends of their steps. No pixels: full bounds.
 Bounds ofPixels(const uint16_t* pixels, size_t count);
+
+// Track Selection's bounds from a picture's pixels at a level of 0 ... 99: each channel's mean
+// plus or minus sqrt(1 / (1 - level / 100)) times its standard deviation (over all pixels, not
+// a sample), floored and ceiled, cut to 0 ... 255, widened to whole steps. Level 50 takes
+// half of each channel's spread again, by Chebyshev's inequality. An empty picture: full bounds.
+Bounds ofSpread(const QImage& image, double level);
 
 // Whether the camera may track a pixel it shows as this RGB565 value: in every channel the
 // bounds meet the pixel's step. For bounds on step ends (what `widened` and `ofPixels` give)

@@ -20,9 +20,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
+#include <optional>
 
 namespace {
 
@@ -321,53 +319,17 @@ void MainWindow::trackSelection()
     const QRect selected = SFRect->rect().toRect();
     if (!selected.isEmpty())
         image = image.copy(selected);
-    image = image.convertToFormat(QImage::Format_RGB32);
 
     bool entered = false;
-    const double ci = QInputDialog::getInt(this, tr("Enter the Confidence Level"),
+    const int level = QInputDialog::getInt(this, tr("Enter the Confidence Level"),
                                            tr("Confidence Interval Level coefficient"), 50, 0, 99, 1, &entered,
                                            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     if (!entered)
         return;
-    const double width = image.width();
-    const double height = image.height();
-    const double n = width * height;
     // No frame, no pixels: there is nothing to take bounds from.
-    if (n <= 0)
+    if (image.isNull() || image.width() * image.height() == 0)
         return;
-    const double k = std::sqrt(1.0 / (1.0 - ci / 100.0));
-
-    double redSum = 0, greenSum = 0, blueSum = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            redSum += qRed(line[x]);
-            greenSum += qGreen(line[x]);
-            blueSum += qBlue(line[x]);
-        }
-    }
-    const double redMean = redSum / n, greenMean = greenSum / n, blueMean = blueSum / n;
-
-    double redSquares = 0, greenSquares = 0, blueSquares = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            redSquares += std::pow(qRed(line[x]) - redMean, 2);
-            greenSquares += std::pow(qGreen(line[x]) - greenMean, 2);
-            blueSquares += std::pow(qBlue(line[x]) - blueMean, 2);
-        }
-    }
-    const double redStdev = std::sqrt(redSquares / n);
-    const double greenStdev = std::sqrt(greenSquares / n);
-    const double blueStdev = std::sqrt(blueSquares / n);
-
-    const auto lower = [k](double mean, double stdev) { return std::max(0, int(std::floor(mean - k * stdev))); };
-    const auto upper = [k](double mean, double stdev) { return std::min(255, int(std::ceil(mean + k * stdev))); };
-    // Out to the ends of the RGB565 steps: a pixel stands for every camera value of its step,
-    // so a flat colour still gives bounds the camera can match.
-    const ColourBounds::Bounds bounds = ColourBounds::widened({lower(redMean, redStdev), upper(redMean, redStdev),
-                                                               lower(greenMean, greenStdev), upper(greenMean, greenStdev),
-                                                               lower(blueMean, blueStdev), upper(blueMean, blueStdev)});
+    const ColourBounds::Bounds bounds = ColourBounds::ofSpread(image, level);
 
     ui->redMinSpinBox->setValue(bounds.redMin);
     ui->redMaxSpinBox->setValue(bounds.redMax);

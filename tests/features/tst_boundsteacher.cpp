@@ -1,6 +1,6 @@
 // Bounds taught by examples: the search for the best box on the RGB565 steps, and the
 // teacher that gathers samples from pictures, tells when nothing separates and why.
-#include "boundsteacher.h"
+#include "colour/boundsteacher.h"
 #include "testsupport.h"
 
 #include <QTest>
