@@ -3,6 +3,7 @@
 #include "networkstream.h"
 #include "serialstream.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #ifdef Q_OS_LINUX
@@ -56,6 +57,11 @@ void LinkPort::setPortName(const QString& name)
     m_portName = name;
 }
 
+bool LinkPort::onOpeningThread() const
+{
+    return m_stream && m_owner == QThread::currentThread();
+}
+
 bool LinkPort::onOwnerThread(const char* operation) const
 {
     if (!m_stream || m_owner == QThread::currentThread())
@@ -69,6 +75,13 @@ bool LinkPort::open(QIODevice::OpenMode mode)
     m_openFailure = PortOpenFailure::Other;
     if (m_stream) {
         m_lastError = QStringLiteral("The port is already open");
+        return false;
+    }
+    // The port's notifiers need the application's event dispatcher; without one every
+    // wait would warn and the port would be read blind.
+    if (!QCoreApplication::instance()) {
+        m_lastError = QStringLiteral("The program has no QCoreApplication: create one in main() before "
+                                     "opening the port");
         return false;
     }
     if (isNetworkPortName(m_portName)) {

@@ -41,6 +41,8 @@ public:
     void setQueryMode(QueryMode mode) { m_queryMode = mode; }
     QueryMode queryMode() const { return m_queryMode; }
 
+    // Opens the named serial port; the program must have a QCoreApplication (or a
+    // QApplication) by then, else this fails and errorString() says so.
     bool open(QIODevice::OpenMode mode);
     bool open(std::unique_ptr<ByteStream> stream);
     // Opens the named serial port the way the camera needs it: polling, read and write,
@@ -49,6 +51,8 @@ public:
     // not open or refuses the line format.
     bool openForCamera(const QString& portName);
     bool isOpen() const { return m_stream != nullptr; }
+    // The calling thread is the one that opened the port, the only one that may use it.
+    bool onOpeningThread() const;
     void close();
     QString errorString() const;
     // Why the last open of a named port failed.

@@ -35,6 +35,17 @@ SerialLink::SerialLink(int port)
     _timer.start();
 }
 
+bool SerialLink::usable() const
+{
+    if (!port.isOpen())
+        return false;
+    if (port.onOpeningThread())
+        return true;
+    qWarning("tarsic4: a camera call from a thread other than the one that opened the port was "
+             "refused; open, use and close the port on one thread");
+    return false;
+}
+
 void SerialLink::begin(unsigned long baud)
 {
     if (_traffic)

@@ -44,6 +44,9 @@ public:
     bool lineLost() const;
     // The rate the line runs at now.
     long baudRate() const;
+    // Whether a camera call may use the line: the port is open, and this thread opened it.
+    // A call from another thread is a mistake in the program, told in one warning.
+    bool usable() const;
 
     // Reports every write and every line read to `observer`; an empty one turns it off.
     // Only while no operation runs.

@@ -14,7 +14,9 @@
 namespace tarsic4 {
 
 // The camera. Synchronous and blocking: each operation returns when its exchange with the
-// camera has finished or failed, with a ReturnCode. Not thread-safe: one thread at a time.
+// camera has finished or failed, with a ReturnCode. Not thread-safe: every call comes from
+// the thread that opened the port; a call from another thread, or with the port not open,
+// returns ERROR_INVALID_CALL at once.
 class TARSIC4_EXPORT Camera
 {
 public:

@@ -95,6 +95,8 @@ int Camera::_beginAttempt(bool retry, bool lastAttempt)
 
 int Camera::begin()
 {
+    if (!_com.usable())
+        return ERROR_INVALID_CALL;
     OperationScope operation(*this, Progress::Begin, BeginAttempts);
     int last = ERROR_NOT_RESPONDING;
     bool retry = false;
@@ -137,6 +139,8 @@ int Camera::end()
 {
     if (_state != ACTIVATED)
         return ERROR_NOT_ACTIVATED;
+    if (!_com.usable())
+        return ERROR_INVALID_CALL;
     _state = DEACTIVATED;
     _com.end();
     return SUCCESS;

@@ -234,6 +234,8 @@ int Camera::idleCamera()
 {
     if (_state != ACTIVATED)
         return ERROR_NOT_ACTIVATED;
+    if (!_com.usable())
+        return ERROR_INVALID_CALL;
     OperationScope operation(*this);
     if (_drainMode != DRAIN_NONE) {
         try {
@@ -319,6 +321,8 @@ int Camera::_responceWrapper(char responce)
 {
     if (_state != ACTIVATED)
         return ERROR_NOT_ACTIVATED;
+    if (!_com.usable())
+        return ERROR_INVALID_CALL;
     OperationScope operation(*this);
     try {
         _setReadTimeout(1000);
