@@ -21,7 +21,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/Icons/TarsicLogo.svg
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tarsic4gui.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The library: libtarsic4.so.1 with its headers under tarsic4/.
-install(TARGETS tarsic4library EXPORT Tarsic4Targets
+install(TARGETS tarsic4library tarsic4image EXPORT Tarsic4Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${TARSIC4_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tarsic4)
@@ -37,7 +37,9 @@ install(FILES ${CMAKE_BINARY_DIR}/Tarsic4Config.cmake ${CMAKE_BINARY_DIR}/Tarsic
 # pkg-config: found wherever the tree is installed, relative to the .pc file.
 file(RELATIVE_PATH TARSIC4_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tarsic4.pc.in ${CMAKE_BINARY_DIR}/tarsic4.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/tarsic4.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/tarsic4-image.pc.in ${CMAKE_BINARY_DIR}/tarsic4-image.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/tarsic4.pc ${CMAKE_BINARY_DIR}/tarsic4-image.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # The Debian package.
 set(CPACK_PACKAGE_NAME tarsic4gui)

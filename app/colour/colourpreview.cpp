@@ -1,6 +1,6 @@
 #include "colour/colourpreview.h"
 
-#include "tarsic4_records.h"
+#include "tarsic4_pixels.h"
 
 #include <QColor>
 
@@ -9,8 +9,8 @@
 namespace ColourPreview {
 
 namespace {
-constexpr int BitmapWidth = 80;
-constexpr int BitmapHeight = 60;
+using tarsic4::BitmapHeight;
+using tarsic4::BitmapWidth;
 
 // ColourBounds::contains for every RGB565 value. The rule looks at each channel's step on
 // its own, so it is asked once per step of each channel, with the other channels open.
@@ -30,11 +30,6 @@ std::vector<uint8_t> withinTable(const ColourBounds::Bounds& b)
     for (int p = 0; p < 65536; ++p)
         table[size_t(p)] = red[p >> 11] && green[(p >> 5) & 63] && blue[p & 31];
     return table;
-}
-
-bool bitmapBit(const Tarsic4_image_data_t& bitmap, int x, int y)
-{
-    return bitmap.pixels[y * (BitmapWidth / 8) + x / 8] & (0x80 >> (x % 8));
 }
 } // namespace
 
@@ -96,7 +91,7 @@ Comparison compare(const QImage& previewMask, const Tarsic4_image_data_t& bitmap
         for (int cx = 0; cx < BitmapWidth; ++cx) {
             const int cell = cy * BitmapWidth + cx;
             const bool preview = total[cell] > 0 && 2 * marked[cell] >= total[cell];
-            const bool camera = bitmapBit(bitmap, cx, cy);
+            const bool camera = tarsic4::isTracked(bitmap, cx, cy);
             (camera ? (preview ? result.both : result.cameraOnly) : (preview ? result.previewOnly : result.neither))++;
             result.picture.setPixel(cx, cy, colours[(camera ? 1 : 0) + (preview ? 2 : 0)]);
         }

@@ -1,5 +1,7 @@
 #include "viewing/progressiveframe.h"
 
+#include "tarsic4_qimage.h"
+
 void ProgressiveFrame::start(int w, int h, bool overLast)
 {
     if (!overLast || w != width || h != height || picture.isNull()) {
@@ -40,11 +42,5 @@ void ProgressiveFrame::complete()
 
 void ProgressiveFrame::convert(int from, int to)
 {
-    const uint16_t* source = pixels.data();
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y)) + from;
-        const uint16_t* row = source + size_t(y) * size_t(width) + size_t(from);
-        for (int x = from; x < to; ++x)
-            *line++ = colour(*row++);
-    }
+    tarsic4::convertFrameColumns(pixels.data(), from, to, picture);
 }

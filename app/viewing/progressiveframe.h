@@ -41,13 +41,6 @@ public:
     int columnsShown() const { return converted; }
     const QImage& image() const { return picture; }
 
-    // The colour the window shows for a pixel: each field scaled to 0 ... 255.
-    static QRgb colour(uint16_t pixel)
-    {
-        const unsigned p = pixel;
-        return qRgb(int((p >> 11) & 0x1f) * 255 / 31, int((p >> 5) & 0x3f) * 255 / 63, int(p & 0x1f) * 255 / 31);
-    }
-
 private:
     void convert(int from, int to);
 

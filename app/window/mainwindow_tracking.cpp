@@ -4,6 +4,7 @@
 #include "calls/wrappers.h"
 #include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
+#include "tarsic4_pixels.h"
 #include "tracking/plotbartips.h"
 #include "tracking/streamdisplay.h"
 #include "ui_mainwindow.h"
@@ -334,9 +335,9 @@ void MainWindow::drawTrackingPicture()
         QPainter painter(&FPixmap);
         if (latchedLMState) {
             // 80 x 60 bits, most significant bit leftmost; each a 2 x 2 block.
-            for (int y = 0; y < 60; ++y) {
-                for (int x = 0; x < 80; ++x) {
-                    if (imageData.pixels[y * 10 + x / 8] & (0x80 >> (x % 8)))
+            for (int y = 0; y < tarsic4::BitmapHeight; ++y) {
+                for (int x = 0; x < tarsic4::BitmapWidth; ++x) {
+                    if (tarsic4::isTracked(imageData, x, y))
                         painter.fillRect(2 * x, 2 * y, 2, 2, Qt::blue);
                 }
             }

@@ -6,6 +6,7 @@
 #include "colour/colourboundstool.h"
 #include "common/errorbox.h"
 #include "common/redrawthrottle.h"
+#include "tarsic4_qimage.h"
 #include "ui_mainwindow.h"
 #include "viewing/imageviewzoom.h"
 #include "viewing/liveview.h"
@@ -24,24 +25,10 @@
 
 namespace {
 
-constexpr int BitmapWidth = 80;
-constexpr int BitmapHeight = 60;
-
 // Tracked pixels blue, the rest transparent so the frame shows through.
 QPixmap bitmapPixmap(const Tarsic4_image_data_t& bitmap)
 {
-    QImage image(BitmapWidth, BitmapHeight, QImage::Format_RGB32);
-    const QRgb blue = QColor(Qt::blue).rgb();
-    const QRgb black = QColor(Qt::black).rgb();
-    for (int y = 0; y < BitmapHeight; ++y) {
-        for (int x = 0; x < BitmapWidth; ++x) {
-            const bool tracked = bitmap.pixels[y * (BitmapWidth / 8) + x / 8] & (0x80 >> (x % 8));
-            image.setPixel(x, y, tracked ? blue : black);
-        }
-    }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setMask(pixmap.createMaskFromColor(Qt::black));
-    return pixmap;
+    return QPixmap::fromImage(tarsic4::bitmapImage(bitmap, QColor(Qt::blue).rgb(), qRgba(0, 0, 0, 0)));
 }
 
 } // namespace

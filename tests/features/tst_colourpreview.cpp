@@ -3,7 +3,7 @@
 // their counts in the frame and the selection; a shown frame converted back to RGB565; the
 // camera's bitmap compared cell by cell.
 #include "colour/colourpreview.h"
-#include "tarsic4_records.h"
+#include "tarsic4_qimage.h"
 #include "testsupport.h"
 
 #include <QTest>
@@ -121,13 +121,7 @@ void TestColourPreview::shownFrameBackToRgb565()
     // The window shows a camera pixel scaled to 0 ... 255 a channel; the preview must see the
     // camera's value again, or it would judge a neighbouring step.
     const QImage every = everyValue();
-    QImage shown(every.size(), QImage::Format_RGB32);
-    for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const uint16_t p = uint16_t(y * 256 + x);
-            shown.setPixel(x, y, qRgb(((p >> 11) & 31) * 255 / 31, ((p >> 5) & 63) * 255 / 63, (p & 31) * 255 / 31));
-        }
-    }
+    const QImage shown = tarsic4::frameImage(reinterpret_cast<const uint16_t*>(every.constBits()), 256, 256);
     QCOMPARE(ColourPreview::rgb565(shown), every);
 }
 

@@ -1,6 +1,7 @@
 // The Viewing tab against the simulated camera: frames at each resolution with the scene's
 // colours, the bitmap layer over them, opacities, image files, clearing, dumps onto the
 // card, rubber-band selection, tracking bounds from a selection, failures and the busy lock.
+#include "tarsic4_pixels.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -19,11 +20,11 @@
 
 namespace {
 
-// The frame layer's colour for a pixel the camera sends: each field scaled to 0 ... 255.
+// The frame layer's colour for a pixel the camera sends.
 QRgb shownColour(const sim::Rgb& sensed)
 {
-    const quint16 p = sim::toRgb565(sensed);
-    return qRgb(((p >> 11) & 0x1f) * 255 / 31, ((p >> 5) & 0x3f) * 255 / 63, (p & 0x1f) * 255 / 31);
+    const tarsic4::Rgb c = tarsic4::rgbOf(sim::toRgb565(sensed));
+    return qRgb(c.red, c.green, c.blue);
 }
 
 using Bounds = std::array<int, 6>; // red min, max, green min, max, blue min, max
