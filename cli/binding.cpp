@@ -68,6 +68,11 @@ Parameter flagOption(const char* name)
     return {name, ArgumentKind::Flag, 0, 1, true, 0, {}};
 }
 
+Parameter imageFormatOption(const char* name)
+{
+    return {name, ArgumentKind::ImageFormat, 0, 0, true, 0, {}};
+}
+
 Parameter attributesParameter(const char* name)
 {
     return {name, ArgumentKind::Attributes, 0, 0, false, 0, {}};
@@ -80,6 +85,7 @@ QString kindName(ArgumentKind kind)
     case ArgumentKind::Long: return QStringLiteral("long");
     case ArgumentKind::String: return QStringLiteral("string");
     case ArgumentKind::ImageFile: return QStringLiteral("image");
+    case ArgumentKind::ImageFormat: return QStringLiteral("format");
     case ArgumentKind::Choice: return QStringLiteral("choice");
     case ArgumentKind::Flag: return QStringLiteral("flag");
     case ArgumentKind::Attributes: return QStringLiteral("RHSVDA");
@@ -187,8 +193,16 @@ bool parseArgument(const Parameter& parameter, const QString& word, Argument* ar
         argument->text = word.toLatin1();
         return true;
     case ArgumentKind::ImageFile:
-        *problem = imageFileProblem(word);
+        // Its format may come from an option: the binding's check looks at both.
+        if (word.isEmpty()) {
+            *problem = QStringLiteral("%1 must name a file, or - for standard output").arg(name);
+            return false;
+        }
         argument->text = word.toLocal8Bit();
+        return true;
+    case ArgumentKind::ImageFormat:
+        *problem = imageFormatProblem(word);
+        argument->text = word.toLower().toLatin1();
         return problem->isEmpty();
     case ArgumentKind::Choice:
         for (const Choice& choice : parameter.choices) {

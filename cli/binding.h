@@ -20,8 +20,10 @@ enum class ArgumentKind {
     Int,
     Long,
     String,
-    // A path to write an image to; its suffix names the format.
+    // A path to write an image to, or "-" for standard output.
     ImageFile,
+    // The name of an image format the client writes ("png", "jpg", ...).
+    ImageFormat,
     // One of a fixed set of words, each standing for a number.
     Choice,
     // An option without a value: 1 when given, else 0.
@@ -58,7 +60,8 @@ struct Argument
 using Arguments = QList<Argument>;
 
 // Writes to standard output as the operation goes, so that streams and files show at once.
-using Print = std::function<void(const QByteArray&)>;
+// False once a write failed: the operation stops there, and the client says why.
+using Print = std::function<bool(const QByteArray&)>;
 
 // What an operation left: its result (negative on failure), or a file of the client's own
 // that could not be written.
@@ -68,6 +71,8 @@ struct Outcome
     QString fileProblem;
     // Says more than the result's own message about a failure (what to check), when set.
     QString failureText = {};
+    // What a successful operation could not deliver (a listing cut at its limit), when set.
+    QString incomplete = {};
 };
 
 struct Binding
@@ -76,6 +81,9 @@ struct Binding
     QList<Parameter> parameters;
     // Runs on the device thread; one argument for each parameter.
     std::function<Outcome(const Arguments&, const Print&)> invoke;
+    // What is wrong with the arguments taken together, found before the camera is asked;
+    // empty when nothing is. Optional.
+    std::function<QString(const Arguments&)> check = {};
 };
 
 // The text printed for a successful number result.
@@ -94,6 +102,7 @@ Parameter choiceParameter(const char* name, QList<Choice> choices);
 Parameter numberOption(const char* name, qint64 minimum, qint64 maximum, qint64 fallback);
 Parameter choiceOption(const char* name, QList<Choice> choices, qint64 fallback);
 Parameter flagOption(const char* name);
+Parameter imageFormatOption(const char* name);
 Parameter attributesParameter(const char* name);
 
 // Parses one word of the command line for a parameter; the problem when it does not fit.

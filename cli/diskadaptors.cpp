@@ -24,8 +24,10 @@ int printEntries(size_t size, unsigned long offset, const Print& print)
 {
     std::vector<Tarsic4_directory_entry_t> entries(size);
     const int count = Tarsic.listDirectory(entries.data(), size, offset);
-    for (size_t i = 0; i < stored(count, size, offset); ++i)
-        print(jsonLine(fieldsOf(entries[i])));
+    for (size_t i = 0; i < stored(count, size, offset); ++i) {
+        if (!print(jsonLine(fieldsOf(entries[i]))))
+            break;
+    }
     return count;
 }
 
@@ -109,7 +111,14 @@ Binding listAll(bool inPath)
         // One listing holds the whole directory: asking again for each part would cost a
         // listing of every entry each time, and a card that changed meanwhile would repeat or
         // skip entries.
-        return outcomeOf(printEntries(size_t(MostEntries), 0, print));
+        const int count = printEntries(size_t(MostEntries), 0, print);
+        if (count > MostEntries) {
+            return Outcome{0, {}, {},
+                           QStringLiteral("the directory holds %1 entries; only the first %2 are listed")
+                               .arg(count)
+                               .arg(MostEntries)};
+        }
+        return outcomeOf(count);
     };
     return binding;
 }

@@ -7,6 +7,8 @@
 enum ExitStatus : int {
     ExitSuccess = 0,
     ExitUsage = 64,
+    // The operation worked but its output is not all there is (a listing cut at its limit).
+    ExitIncomplete = 65,
     ExitPortUnavailable = 69,
     ExitUnknownResult = 70,
     ExitCannotCreate = 73,

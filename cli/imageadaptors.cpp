@@ -20,20 +20,43 @@ Parameter heightOption()
 }
 
 // Opens the file, fetches the image with `fetch` and writes it; the file is left alone
-// when either fails.
+// when either fails. "-" writes the image to standard output, once it is complete.
 template <typename Fetch>
-Outcome saveImage(const QByteArray& path, Fetch fetch)
+Outcome saveImage(const Argument& format, const Argument& file, const Print& print, Fetch fetch)
 {
-    ImageFile file(QString::fromLocal8Bit(path));
-    if (!file.open())
-        return {0, file.problem()};
+    const QString path = QString::fromLocal8Bit(file.text);
+    const QByteArray kind = imageFormatFor(path, format.text);
+    const bool toOutput = path == QLatin1String("-");
+    ImageFile target(path, kind);
+    if (!toOutput && !target.open())
+        return {0, target.problem()};
     QImage image;
     const int result = fetch(&image);
     if (result < 0)
         return outcomeOf(result);
-    if (!file.write(image))
-        return {0, file.problem()};
+    if (toOutput) {
+        QString problem;
+        const QByteArray bytes = encodedImage(image, kind, &problem);
+        if (bytes.isEmpty())
+            return {0, problem};
+        print(bytes);
+        return {};
+    }
+    if (!target.write(image))
+        return {0, target.problem()};
     return {};
+}
+
+// An image command's last two parameters: the format option and the file.
+QList<Parameter> imageTarget()
+{
+    return {imageFormatOption("format"), imageFileParameter("file")};
+}
+
+QString imageTargetCheck(const Arguments& a)
+{
+    const qsizetype last = a.size() - 1;
+    return imageTargetProblem(QString::fromLocal8Bit(a[last].text), a[last - 1].text);
 }
 } // namespace
 
@@ -42,7 +65,7 @@ Binding sendFrameCall()
     Binding binding;
     binding.parameters = {bindingdetail::parameterFor<int>("horizontalResolution"),
                           bindingdetail::parameterFor<int>("verticalResolution"),
-                          numberParameter("horizonalSize", 0, FrameWidth),
+                          numberParameter("horizontalSize", 0, FrameWidth),
                           bindingdetail::parameterFor<size_t>("horizontalOffset"),
                           numberParameter("verticalSize", 0, FrameHeight),
                           bindingdetail::parameterFor<size_t>("verticalOffset")};
@@ -70,9 +93,10 @@ Binding sendFrameCall()
 Binding saveFrame()
 {
     Binding binding;
-    binding.parameters = {widthOption(), heightOption(), imageFileParameter("file")};
-    binding.invoke = [](const Arguments& a, const Print&) {
-        return saveImage(a[2].text, [&a](QImage* image) {
+    binding.parameters = QList<Parameter>{widthOption(), heightOption()} + imageTarget();
+    binding.check = imageTargetCheck;
+    binding.invoke = [](const Arguments& a, const Print& print) {
+        return saveImage(a[2], a[3], print, [&a](QImage* image) {
             const int horizontal = int(a[0].number);
             const int vertical = int(a[1].number);
             const int width = FrameWidth >> horizontal;
@@ -91,9 +115,10 @@ Binding saveFrame()
 Binding saveBitmap()
 {
     Binding binding;
-    binding.parameters = {imageFileParameter("file")};
-    binding.invoke = [](const Arguments& a, const Print&) {
-        return saveImage(a[0].text, [](QImage* image) {
+    binding.parameters = imageTarget();
+    binding.check = imageTargetCheck;
+    binding.invoke = [](const Arguments& a, const Print& print) {
+        return saveImage(a[0], a[1], print, [](QImage* image) {
             Tarsic4_image_data_t bitmap{};
             const int result = Tarsic.sendBitmap(&bitmap);
             if (result >= 0)

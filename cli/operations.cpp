@@ -4,10 +4,27 @@
 #include "recordtext.h"
 
 namespace {
-Operation verb(const char* name, Binding binding, const char* summary)
+Operation verb(const char* name, Binding binding, const char* summary, const char* details = nullptr)
 {
-    return {Group::Verb, name, std::move(binding), summary, Session::Connected};
+    return {Group::Verb, name, std::move(binding), summary, Session::Connected, details};
 }
+
+// What every stream command does with its --count and --csv.
+constexpr char StreamDetails[] =
+    "Starts the stream, prints --count packets (1 unless given) as JSON lines, or with --csv as CSV rows under a "
+    "header line, and stops the stream again. Each row starts with time, the seconds since the stream started. "
+    "--count 0 streams until Ctrl-C, SIGTERM or a closed pipe, and then exits with 0.";
+
+// What ls prints.
+constexpr char ListingDetails[] =
+    "Prints one JSON object an entry, with its size, name and attributes, from one listing of the directory. A "
+    "directory of more than 65536 entries is listed up to there, with a message, and the exit status is 65.";
+
+// What frame and bitmap do with their file.
+constexpr char ImageDetails[] =
+    "The file's suffix names its format (.png, .jpg, .bmp, .ppm, ...), or --format does. An existing file is "
+    "replaced only once the new image is complete. A file of - writes the image to standard output, as PNG "
+    "unless --format names another format.";
 
 Operation library(const char* name, Binding binding, const char* summary, Session session = Session::Connected)
 {
@@ -25,24 +42,31 @@ const QList<Operation>& operations()
         verb("sleep-deeply", call(&Tarsic4::sleepDeeply, printNothing), "put the camera into deep sleep"),
         verb("idle", call(&Tarsic4::idleCamera, printNothing), "bring the camera to its prompt, ending any stream"),
 
-        verb("frame", saveFrame(), "save a frame as an image file; its suffix names the format"),
-        verb("bitmap", saveBitmap(), "save the 80 x 60 tracking bitmap as an image file, tracked pixels white"),
+        verb("frame", saveFrame(), "save a frame (640 x 480 unless told otherwise) as an image file",
+             ImageDetails),
+        verb("bitmap", saveBitmap(), "save the 80 x 60 tracking bitmap as an image file, tracked pixels white",
+             ImageDetails),
         verb("dump-frame", dumpFrameVerb(), "make the camera store a frame on its card"),
         verb("dump-bitmap", call(&Tarsic4::dumpBitmap, printNothing),
              "make the camera store its tracking bitmap on its card"),
 
-        verb("stream track-color", streamTrackColor(), "track colours within the current bounds; T packets"),
-        verb("stream track-color", streamTrackColorWithin(), "track colours within these bounds; T packets"),
+        verb("stream track-color", streamTrackColor(), "track colours within the current bounds; T packets",
+             StreamDetails),
+        verb("stream track-color", streamTrackColorWithin(), "track colours within these bounds; T packets",
+             StreamDetails),
         verb("stream track-window", streamTrackWindow(),
-             "track the colours of the tracking window, within these ranges (30 each unless given); T packets"),
-        verb("stream mean", streamMean(), "colour statistics of the tracking window; S packets"),
-        verb("stream histogram", streamHistogram(), "histogram of one channel (red, 1 bin unless given); H packets"),
+             "track the colours of the tracking window, within these ranges (30 each unless given); T packets",
+             StreamDetails),
+        verb("stream mean", streamMean(), "colour statistics of the tracking window; S packets", StreamDetails),
+        verb("stream histogram", streamHistogram(), "histogram of one channel (red, 1 bin unless given); H packets",
+             StreamDetails),
 
-        verb("ls", listAll(false), "list every entry of the card's current directory"),
-        verb("ls", listAll(true), "list every entry of a directory"),
+        verb("ls", listAll(false), "list every entry of the card's current directory", ListingDetails),
+        verb("ls", listAll(true), "list every entry of a directory", ListingDetails),
         verb("cd", call(&Tarsic4::changeDirectory, printNothing, "path"),
              "change the card's current directory, for this run only"),
-        verb("cat", printFile(), "write a file of the card to standard output"),
+        verb("cat", printFile(), "write a file of the card to standard output",
+             "Reads the whole file in one reading, then writes its bytes as they are."),
         verb("mkdir", call(&Tarsic4::makeDirectory, printNothing, "path"), "make a directory"),
         verb("rm", call(&Tarsic4::removeEntry, printNothing, "path"), "remove a file or an empty directory"),
         verb("mv", call(&Tarsic4::moveEntry, printNothing, "old", "new"), "rename or move a file or directory"),

@@ -19,6 +19,8 @@ struct Operation
     Binding binding;
     const char* summary;
     Session session;
+    // More about it for its own help, after the summary; may be null.
+    const char* details = nullptr;
 };
 
 // The one table of everything the client runs. Rows of one group may share a name when their

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -42,9 +41,13 @@ const char* titleOf(Tarsic4Progress::Operation operation)
     case Tarsic4Progress::Bitmap: return "Receiving the bitmap";
     case Tarsic4Progress::FileRead: return "Reading the file";
     case Tarsic4Progress::Listing: return "Listing the directory";
+    case Tarsic4Progress::DumpFrame: return "Storing the frame on the card";
+    case Tarsic4Progress::DumpBitmap: return "Storing the bitmap on the card";
+    case Tarsic4Progress::Format: return "Formatting the card";
+    case Tarsic4Progress::DiskInformation: return "Reading the card's information";
     case Tarsic4Progress::Drain: return "Waiting for the camera to finish sending";
-    default: return "Working";
     }
+    return "Working";
 }
 
 QByteArray lineOf(const Tarsic4Progress& p)
@@ -83,17 +86,6 @@ void draw(const Tarsic4Progress& p)
 }
 
 } // namespace
-
-bool showsProgress(const Operation& operation)
-{
-    if (operation.group != Group::Verb)
-        return false;
-    for (const char* name : {"frame", "bitmap", "cat", "ls"}) {
-        if (std::strcmp(operation.name, name) == 0)
-            return true;
-    }
-    return false;
-}
 
 bool errorIsTerminal()
 {

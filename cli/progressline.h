@@ -2,12 +2,10 @@
 
 #include "operations.h"
 
-// How far a long command has come, as one updating line on standard error: a percentage and
-// the time left where the camera says how much is coming, else the time so far. Only on a
-// terminal, and only for the commands that can take long (frame, bitmap, cat, ls).
+// How far a command that waits for the camera has come, as one updating line on standard
+// error: a percentage and the time left where the camera says how much is coming, else the
+// time so far. Only on a terminal.
 
-// Whether the operation shows progress, given that standard error is a terminal.
-bool showsProgress(const Operation& operation);
 bool errorIsTerminal();
 
 // Sets the camera's progress observer on the calling thread (the device thread), and clears

@@ -12,6 +12,13 @@
 #include <optional>
 
 namespace {
+// The window's words for the same event, with what to do on the command line.
+QString disconnectedText(const QString& port)
+{
+    return QStringLiteral("The camera on %1 was disconnected.\n\nPlug it back in, then run the command again.")
+        .arg(port);
+}
+
 QString openOnDevice(const QString& name)
 {
     if (!Tarlink.openForCamera(name))
@@ -26,6 +33,8 @@ Outcome runConnected(const Operation* operation, const Arguments* arguments, con
         line.emplace();
     if (operation->session == Session::Connected) {
         const int begun = Tarsic.begin();
+        if (begun < 0 && Tarsic.lineLost())
+            return {begun, {}, disconnectedText(Tarlink.portName())};
         if (begun == ERROR_NOT_RESPONDING)
             return {begun, {}, noAnswerText(Tarlink.portName())};
         if (begun < 0)
@@ -35,18 +44,14 @@ Outcome runConnected(const Operation* operation, const Arguments* arguments, con
         Tarsic.end();
         return {ERROR_NOT_RESPONDING, {}};
     }
-    const Outcome outcome = operation->binding.invoke(*arguments, *print);
+    Outcome outcome = operation->binding.invoke(*arguments, *print);
+    if (outcome.result < 0 && outcome.failureText.isEmpty() && Tarsic.lineLost())
+        outcome.failureText = disconnectedText(Tarlink.portName());
     // Refused harmlessly when the operation ended the connection itself or a reset failed.
     Tarsic.end();
     return outcome;
 }
 } // namespace
-
-QString firstSerialPort()
-{
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    return ports.isEmpty() ? QString() : ports.first().systemLocation();
-}
 
 void traceTraffic(std::function<void(const QByteArray&)> write)
 {
@@ -58,7 +63,7 @@ void traceTraffic(std::function<void(const QByteArray&)> write)
     });
 }
 
-bool findCameras(QStringList ports, const Print& print)
+bool findCameras(QStringList ports, const Print& print, bool progress)
 {
     if (ports.isEmpty()) {
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
@@ -66,7 +71,12 @@ bool findCameras(QStringList ports, const Print& print)
     }
     bool found = false;
     for (const QString& port : ports) {
-        const CameraProbe probe = callOnDevice(probeCamera, port);
+        const CameraProbe probe = callOnDevice([&port, progress] {
+            std::optional<ProgressLine> line;
+            if (progress)
+                line.emplace();
+            return probeCamera(port);
+        });
         Fields fields{{"port", port.toUtf8()}};
         if (probe.found())
             fields.append({"firmware", probe.firmware().toUtf8()});

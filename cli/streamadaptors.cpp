@@ -53,7 +53,8 @@ PacketRead trackingPackets()
 
 // Starts the stream with `start`, whose parameters come first, prints `--count` packets as
 // JSON lines or CSV rows, each with the seconds since the stream started first, and stops
-// the stream again, even after a packet failed or the run was interrupted. A count of 0
+// the stream again, even after a packet failed, a row could not be written or the run was
+// interrupted. A count of 0
 // streams until Ctrl-C, SIGTERM or a closed pipe, which is then its normal end.
 Binding stream(const Binding& start, PacketRead read)
 {
@@ -78,9 +79,11 @@ Binding stream(const Binding& start, PacketRead read)
             if (result < 0)
                 break;
             fields.prepend(Field{"time", clock.nsecsElapsed() / 1e9});
-            if (csv && i == 0)
-                print(csvHeader(fields));
-            print(csv ? csvRow(fields) : jsonLine(fields));
+            // A row that cannot be written ends the stream: the client says why.
+            if (csv && i == 0 && !print(csvHeader(fields)))
+                break;
+            if (!print(csv ? csvRow(fields) : jsonLine(fields)))
+                break;
         }
         const bool cutShort = interrupted();
         keepStopping(false);

@@ -8,7 +8,9 @@ namespace sim {
 PtyPair openPtyPair(speed_t speed)
 {
     PtyPair pair;
-    pair.master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    // Not inherited by programs started meanwhile: a copy there would keep the line up after
+    // a hang-up here.
+    pair.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     char name[256];
     if (pair.master < 0 || ::grantpt(pair.master) != 0 || ::unlockpt(pair.master) != 0
         || ::ptsname_r(pair.master, name, sizeof name) != 0) {
@@ -16,7 +18,7 @@ PtyPair openPtyPair(speed_t speed)
         return pair;
     }
     pair.devicePath = QString::fromLocal8Bit(name);
-    pair.keptSlave = ::open(name, O_RDWR | O_NOCTTY);
+    pair.keptSlave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios tio{};
     if (pair.keptSlave < 0 || ::tcgetattr(pair.keptSlave, &tio) != 0) {
         closePtyPair(pair);

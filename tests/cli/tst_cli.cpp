@@ -4,9 +4,12 @@
 #include "exitstatus.h"
 #include "imagefile.h"
 #include "operations.h"
+#include "portname.h"
 #include "portproblems.h"
 #include "ptypeer.h"
+#include "terminal.h"
 #include "testsupport.h"
+#include "usage.h"
 
 #include <QFile>
 #include <QImage>
@@ -16,7 +19,13 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <csignal>
+
 Q_DECLARE_METATYPE(Parameter)
+Q_DECLARE_METATYPE(QList<ListedPort>)
 
 // The camera's answers: a reply for each command name, in order.
 using Replies = QList<QPair<QByteArray, QByteArray>>;
@@ -41,11 +50,40 @@ struct Run
 // Long enough for a camera that never answers (four connection attempts).
 constexpr int ClientTimeoutMsecs = 60000;
 
-Run runClient(const QStringList& arguments, const QString& outputFile = {})
+// How a run is started, beyond its arguments.
+struct Setting
+{
+    // Standard output goes to this file (appended to with `append`), when set.
+    QString outputFile;
+    bool append = false;
+    // The largest file the client may write, in bytes; 0 for no limit.
+    rlim_t fileSizeLimit = 0;
+    // Variables set for the run (empty values remove one).
+    QList<QPair<QString, QString>> environment;
+    QString folder;
+};
+
+Run runClient(const QStringList& arguments, const Setting& setting = {})
 {
     QProcess process;
-    if (!outputFile.isEmpty())
-        process.setStandardOutputFile(outputFile);
+    if (!setting.outputFile.isEmpty())
+        process.setStandardOutputFile(setting.outputFile, setting.append ? QIODevice::Append : QIODevice::Truncate);
+    if (setting.fileSizeLimit > 0) {
+        const rlim_t limit = setting.fileSizeLimit;
+        process.setChildProcessModifier([limit] {
+            // A write past the limit then fails with EFBIG, as on a disk that filled up.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit size = {limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        });
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TARSIC4_PORT"));
+    for (const auto& [name, value] : setting.environment)
+        environment.insert(name, value);
+    process.setProcessEnvironment(environment);
+    if (!setting.folder.isEmpty())
+        process.setWorkingDirectory(setting.folder);
     process.start(QStringLiteral(TARSIC4_CLI), arguments);
     Run run;
     if (!process.waitForFinished(ClientTimeoutMsecs)) {
@@ -91,7 +129,7 @@ struct Scripted
 };
 
 // Runs the client against a scripted camera that gives these replies.
-Scripted runScripted(const Replies& replies, const QStringList& arguments, const QString& outputFile = {})
+Scripted runScripted(const Replies& replies, const QStringList& arguments, const Setting& setting = {})
 {
     PtyPeer peer;
     peer.withScript([&](ScriptedPeer& s) {
@@ -101,7 +139,7 @@ Scripted runScripted(const Replies& replies, const QStringList& arguments, const
     Scripted scripted;
     if (!peer.start())
         return scripted;
-    scripted.run = runClient(QStringList{"--port", peer.devicePath()} + arguments, outputFile);
+    scripted.run = runClient(QStringList{"--port", peer.devicePath()} + arguments, setting);
     scripted.commands = peer.withScript([](ScriptedPeer& s) { return s.commands(); });
     return scripted;
 }
@@ -121,7 +159,7 @@ QByteArray entryName(int i)
 {
     if (isDirectoryEntry(i))
         return "DIR" + QByteArray::number(i);
-    return "FILE" + QByteArray::number(i).rightJustified(4, '0') + ".BIN";
+    return "F" + QByteArray::number(i).rightJustified(7, '0') + ".BIN";
 }
 
 QByteArray listing(int count)
@@ -219,9 +257,21 @@ private Q_SLOTS:
     void savedImages();
     void unwritableImages_data();
     void unwritableImages();
-    void fullStandardOutput();
-    void withoutCamera_data();
-    void withoutCamera();
+    void writeFailures_data();
+    void writeFailures();
+    void rowsWholeOnAFullDisk();
+    void helpAndArguments_data();
+    void helpAndArguments();
+    void helpFitsTheTerminal();
+    void portNames_data();
+    void portNames();
+    void portChoice_data();
+    void portChoice();
+    void portFromTheEnvironment();
+    void noPortToTake();
+    void progressOnTheTerminal();
+    void disconnected();
+    void listingCutAtItsLimit();
     void portInUse();
     void help();
     void trace();
@@ -384,10 +434,14 @@ void CliTest::scriptedRuns_data()
                                                << failure(-22) << QByteArray("LS") << 0;
     QTest::newRow("no card") << Replies{{"DS", "ACK\r" + errorLineWithSum(1872) + "\r:"}} << QStringList{"df"}
                              << 15 << none << failure(-15) << QByteArray("DS") << 1;
-    // A command without options takes every word as its argument.
+    // After --, words that look like options are names and texts.
     QTest::newRow("append text like an option") << Replies{{"PL", ack}}
-                                                << QStringList{"append", "LOG.TXT", "--mark--"} << 0 << none << none
-                                                << QByteArray("PL \"LOG.TXT\" \"--mark--\"") << 1;
+                                                << QStringList{"append", "LOG.TXT", "--", "--mark--"} << 0 << none
+                                                << none << QByteArray("PL \"LOG.TXT\" \"--mark--\"") << 1;
+    QTest::newRow("mkdir -- --help") << Replies{{"MK", ack}} << QStringList{"mkdir", "--", "--help"} << 0 << none
+                                     << none << QByteArray("MK \"--help\"") << 1;
+    QTest::newRow("rm -- -h") << Replies{{"RM", ack}} << QStringList{"rm", "--", "-h"} << 0 << none << none
+                              << QByteArray("RM \"-h\"") << 1;
     QTest::newRow("mv") << Replies{{"MV", ack}} << QStringList{"mv", "A.TXT", "/B/C.TXT"} << 0 << none << none
                         << QByteArray("MV \"A.TXT\" \"/B/C.TXT\"") << 1;
 
@@ -526,17 +580,25 @@ void CliTest::unwritableImages_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("err");
     QTest::addColumn<bool>("transferred");
+    QTest::addColumn<int>("fileSizeLimit"); // 0: none
 
     const Replies frame{{"SF", frameReply(80, 60, cornerPixel)}};
     QTest::newRow("folder missing")
         << frame << "missing/frame.png" << 73
-        << QByteArray("tarsic4: cannot write %1/missing/frame.png: No such file or directory\n") << false;
+        << QByteArray("tarsic4: cannot write %1/missing/frame.png: No such file or directory\n") << false << 0;
     QTest::newRow("a folder named like an image")
         << frame << "sub.png" << 73
-        << QByteArray("tarsic4: cannot write %1/sub.png: Filename refers to a directory\n") << false;
+        << QByteArray("tarsic4: cannot write %1/sub.png: Filename refers to a directory\n") << false << 0;
     // A transfer that fails leaves the old file as it was.
     QTest::newRow("transfer fails") << Replies{{"SF", "ACK\r:"}} << "old.png" << 5
-                                    << failure(-5) << true;
+                                    << failure(-5) << true << 0;
+    // So does a disk that fills up, and it is named for what it is.
+    QTest::newRow("disk full") << frame << "old.png" << 73
+                               << QByteArray("tarsic4: cannot write %1/old.png: File too large\n") << true << 100;
+    // A device is written to, not replaced by a file; "full" is one that is always full.
+    QTest::newRow("device that is full") << frame << "full.png" << 73
+                                         << QByteArray("tarsic4: cannot write %1/full.png: No space left on device\n")
+                                         << true << 0;
 }
 
 void CliTest::unwritableImages()
@@ -546,6 +608,7 @@ void CliTest::unwritableImages()
     QFETCH(int, status);
     QFETCH(QByteArray, err);
     QFETCH(bool, transferred);
+    QFETCH(int, fileSizeLimit);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -554,39 +617,126 @@ void CliTest::unwritableImages()
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("old contents");
     old.close();
+    const QByteArray device = QFile::encodeName(dir.filePath("full"));
+    if (file == QLatin1String("full.png")) {
+        if (::mknod(device.constData(), S_IFCHR | 0600, makedev(1, 7)) != 0)
+            QSKIP("cannot make a device node here");
+        QVERIFY(QFile::link("full", dir.filePath("full.png")));
+    }
 
+    Setting setting;
+    setting.fileSizeLimit = rlim_t(fileSizeLimit);
     const Scripted scripted =
-        runScripted(replies, {"frame", "--width", "80", "--height", "60", dir.filePath(file)});
+        runScripted(replies, {"frame", "--width", "80", "--height", "60", dir.filePath(file)}, setting);
     QCOMPARE(QString::fromUtf8(scripted.run.err), QString::fromUtf8(err).replace("%1", dir.path()));
     QCOMPARE(scripted.run.out, QByteArray());
     QCOMPARE(scripted.run.status, status);
     QCOMPARE(scripted.commands.contains("SF 3 3"), transferred);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old contents"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.png"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoSymLinks), QStringList{"old.png"});
+    struct stat node = {};
+    QVERIFY(::stat(device.constData(), &node) != 0 || S_ISCHR(node.st_mode));
 }
 
-void CliTest::fullStandardOutput()
+void CliTest::writeFailures_data()
 {
+    QTest::addColumn<Replies>("replies");
+    QTest::addColumn<QStringList>("arguments");
+
+    const QByteArray statistics = "S 1 2 3 4 5 6 7 8 9 10 11 12\r";
+    QByteArray tracking = "ACK\r";
+    for (int i = 0; i < 20; ++i)
+        tracking += "T 41 30 10 20 70 51 99 201\r";
+    QTest::newRow("cat") << Replies{{"PR", fileReply(fileBytes(300))}} << QStringList{"cat", "DATA.BIN"};
+    QTest::newRow("ls") << Replies{{"LS", listing(40)}} << QStringList{"ls"};
+    QTest::newRow("call listDirectory") << Replies{{"LS", listing(6)}} << QStringList{"call", "listDirectory", "6", "0"};
+    QTest::newRow("call filePrint") << Replies{{"PR", fileReply(fileBytes(300))}}
+                                    << QStringList{"call", "filePrint", "DATA.BIN", "300", "0"};
+    QTest::newRow("stream of a count") << Replies{{"GM", "ACK\r" + statistics.repeated(4)}}
+                                       << QStringList{"stream", "mean", "--count", "3"};
+    // Open-ended: a stream that cannot be written must not go on until someone stops it.
+    QTest::newRow("stream --count 0 --csv") << Replies{{"GM", "ACK\r" + statistics.repeated(20)}}
+                                            << QStringList{"stream", "mean", "--count", "0", "--csv"};
+    QTest::newRow("stream of a large count") << Replies{{"TC", tracking}}
+                                             << QStringList{"stream", "track-color", "--count", "100000"};
+    QTest::newRow("frame -") << Replies{{"SF", frameReply(80, 60, cornerPixel)}}
+                             << QStringList{"frame", "--width", "80", "--height", "60", "-"};
+    QTest::newRow("bitmap -") << Replies{{"SB", bitmapReply()}} << QStringList{"bitmap", "--format", "bmp", "-"};
+    QTest::newRow("call sendFrame") << Replies{{"SF", frameReply(80, 60, cornerPixel)}}
+                                    << QStringList{"call", "sendFrame", "3", "3", "80", "0", "60", "0"};
+    QTest::newRow("version") << Replies{} << QStringList{"version"};
+    QTest::newRow("record") << Replies{{"GT", "ACK\r16 240 -3 250 0 255 \r:"}}
+                            << QStringList{"call", "getTrackingParameters"};
+    QTest::newRow("find") << Replies{} << QStringList{"find"};
+    QTest::newRow("--help") << Replies{} << QStringList{"--help"};
+    QTest::newRow("mkdir --help") << Replies{} << QStringList{"mkdir", "--help"};
+}
+
+void CliTest::writeFailures()
+{
+    QFETCH(Replies, replies);
+    QFETCH(QStringList, arguments);
     if (!QFile::exists(QStringLiteral("/dev/full")))
         QSKIP("needs /dev/full");
-    const Scripted scripted = runScripted({{"PR", fileReply(fileBytes(300))}}, {"cat", "DATA.BIN"}, "/dev/full");
-    QCOMPARE(scripted.run.err, QByteArray("tarsic4: cannot write standard output: No space left on device\n"));
+
+    Setting setting;
+    setting.outputFile = QStringLiteral("/dev/full");
+    const Scripted scripted = runScripted(replies, arguments, setting);
+    QCOMPARE(scripted.run.err, QByteArray("tarsic4: cannot write standard output (/dev/full): No space left on device\n"));
     QCOMPARE(scripted.run.status, 74);
 }
 
-void CliTest::withoutCamera_data()
+void CliTest::rowsWholeOnAFullDisk()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray statistics = "S 1 2 3 4 5 6 7 8 9 10 11 12\r";
+    const Replies replies{{"GM", "ACK\r" + statistics.repeated(80)}};
+    constexpr rlim_t Limit = 1000;
+    for (const bool append : {false, true}) {
+        const QString path = dir.filePath(append ? "appended.csv" : "rows.csv");
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\n");
+        earlier.close();
+
+        Setting setting;
+        setting.outputFile = path;
+        setting.append = append;
+        setting.fileSizeLimit = Limit;
+        const Scripted scripted = runScripted(replies, {"stream", "mean", "--count", "0", "--csv"}, setting);
+        QCOMPARE(scripted.run.err, "tarsic4: cannot write standard output (" + path.toUtf8() + "): File too large\n");
+        QCOMPARE(scripted.run.status, 74);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        QVERIFY(text.size() <= qsizetype(Limit));
+        QVERIFY(text.size() > qsizetype(Limit) - 100);
+        if (append)
+            QVERIFY(text.startsWith("earlier\n"));
+        text.remove(0, append ? 8 : 0);
+        QVERIFY(text.endsWith('\n'));
+        const QList<QByteArray> lines = text.trimmed().split('\n');
+        QCOMPARE(lines.first(), "time,RMean,GMean,BMean,RMedian,GMedian,BMedian,RMode,GMode,BMode,RStDev,GStDev,BStDev");
+        for (const QByteArray& line : lines.mid(1))
+            QVERIFY2(line.endsWith(",1,2,3,4,5,6,7,8,9,10,11,12") && line.count(',') == 12, line.constData());
+    }
+}
+
+void CliTest::helpAndArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("out"); // what standard output starts with
     QTest::addColumn<QByteArray>("err");
 
     // A port that does not exist: usage errors must be found before it is tried.
     const QString missing = QStringLiteral("/dev/tarsic4-missing");
     const QStringList port{"--port", missing};
     const QByteArray none;
-    const QByteArray tryHelp = "Usage: tarsic4 [--port PATH] COMMAND [ARGUMENTS...]\n"
+    const QByteArray tryHelp = "Usage: tarsic4 [-p PORT] [-q] [--trace] COMMAND [ARGUMENTS...]\n"
                                "Try 'tarsic4 --help' for more information.\n";
 
     QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("tarsic4 1.0.0\n") << none;
@@ -605,14 +755,17 @@ void CliTest::withoutCamera_data()
     QTest::newRow("unknown option") << QStringList{"--baud", "9600", "version"} << 64 << none
                                     << "tarsic4: unknown option '--baud'\n" + tryHelp;
     QTest::newRow("--port without path") << QStringList{"--port"} << 64 << none
-                                         << "tarsic4: --port needs a path\n" + tryHelp;
+                                         << "tarsic4: --port needs a port\n" + tryHelp;
     QTest::newRow("extra argument") << port + QStringList{"call", "getVersion", "1"} << 64 << none
                                     << QByteArray("tarsic4: getVersion takes 0 arguments, not 1\n"
-                                                  "Usage: tarsic4 [--port PATH] call getVersion\n");
+                                                  "Usage: tarsic4 [OPTIONS] call getVersion\n");
     QTest::newRow("extra argument to a verb") << port + QStringList{"sleep-lightly", "-5"} << 64 << none
                                               << QByteArray("tarsic4: sleep-lightly takes 0 arguments, not 1\n"
-                                                            "Usage: tarsic4 [--port PATH] sleep-lightly\n");
-    const QByteArray meanUsage = "Usage: tarsic4 [--port PATH] stream mean [--count <int>] [--csv]\n";
+                                                            "Usage: tarsic4 [OPTIONS] sleep-lightly\n");
+    const QByteArray frameUsage = "Usage: tarsic4 [OPTIONS] frame [--width 640|320|160|80]\n"
+                                  "                               [--height 480|240|120|60] [--format <format>]\n"
+                                  "                               <file:image>\n";
+    const QByteArray meanUsage = "Usage: tarsic4 [OPTIONS] stream mean [--count <int>] [--csv]\n";
     QTest::newRow("stream without a kind") << port + QStringList{"stream"} << 64 << none
                                            << "tarsic4: stream needs one of: track-color, track-window, mean, "
                                               "histogram\n" + tryHelp;
@@ -630,22 +783,18 @@ void CliTest::withoutCamera_data()
                                              + meanUsage;
     QTest::newRow("a size frames do not come in")
         << port + QStringList{"frame", "--width", "100", "x.png"} << 64 << none
-        << QByteArray("tarsic4: frame: width must be one of 640|320|160|80, not '100'\n"
-                      "Usage: tarsic4 [--port PATH] frame [--width 640|320|160|80] [--height 480|240|120|60] "
-                      "<file:image>\n");
+        << "tarsic4: frame: width must be one of 640|320|160|80, not '100'\n" + frameUsage;
     QTest::newRow("an image name without a format")
         << port + QStringList{"bitmap", "bitmap.txt"} << 64 << none
         << "tarsic4: bitmap: " + imageFileProblem("bitmap.txt").toUtf8()
-               + "\nUsage: tarsic4 [--port PATH] bitmap <file:image>\n";
+               + "\nUsage: tarsic4 [OPTIONS] bitmap [--format <format>] <file:image>\n";
     QTest::newRow("after --, an option is an argument")
         << port + QStringList{"frame", "--", "--width"} << 64 << none
-        << "tarsic4: frame: " + imageFileProblem("--width").toUtf8()
-               + "\nUsage: tarsic4 [--port PATH] frame [--width 640|320|160|80] [--height 480|240|120|60] "
-                 "<file:image>\n";
+        << "tarsic4: frame: " + imageFileProblem("--width").toUtf8() + '\n' + frameUsage;
     // Names and texts that would end their quoted argument or the command line are never sent.
     const QByteArray cannotBeSent = "which cannot be sent: the camera takes names and texts in double quotes, "
                                     "on one line\n";
-    const QByteArray appendUsage = "Usage: tarsic4 [--port PATH] append <file:string> <text:string>\n";
+    const QByteArray appendUsage = "Usage: tarsic4 [OPTIONS] append <file:string> <text:string>\n";
     QTest::newRow("pasted lines as text")
         << port + QStringList{"append", "NOTES.TXT", "hello\rRM README.TXT\r"} << 64 << none
         << "tarsic4: append: text holds a carriage return, " + cannotBeSent + appendUsage;
@@ -653,16 +802,16 @@ void CliTest::withoutCamera_data()
                                     << "tarsic4: append: text holds a double quote, " + cannotBeSent + appendUsage;
     QTest::newRow("quotes in a name") << port + QStringList{"mkdir", "Q\" \"R"} << 64 << none
                                       << "tarsic4: mkdir: path holds a double quote, " + cannotBeSent
-                                             + "Usage: tarsic4 [--port PATH] mkdir <path:string>\n";
+                                             + "Usage: tarsic4 [OPTIONS] mkdir <path:string>\n";
     QTest::newRow("line feed in a new name")
         << port + QStringList{"mv", "A.TXT", "B.TXT\nRM C.TXT"} << 64 << none
         << "tarsic4: mv: new holds a line feed, " + cannotBeSent
-               + "Usage: tarsic4 [--port PATH] mv <old:string> <new:string>\n";
+               + "Usage: tarsic4 [OPTIONS] mv <old:string> <new:string>\n";
     QTest::newRow("escape in a library call's path")
         << port + QStringList{"call", "changeDirectory", "A\x1b"} << 64 << none
         << "tarsic4: changeDirectory: directoryPathAndName holds the control character 0x1b, " + cannotBeSent
-               + "Usage: tarsic4 [--port PATH] call changeDirectory <directoryPathAndName:string>\n";
-    const QByteArray attribUsage = "Usage: tarsic4 [--port PATH] attrib <path:string> <attributes:RHSVDA>\n";
+               + "Usage: tarsic4 [OPTIONS] call changeDirectory <directoryPathAndName:string>\n";
+    const QByteArray attribUsage = "Usage: tarsic4 [OPTIONS] attrib <path:string> <attributes:RHSVDA>\n";
     for (const char* attributes : {"bad", "rhsvda", "A____R", "R____", "R____A_", "R-S--A"}) {
         QTest::addRow("attributes %s", attributes)
             << port + QStringList{"attrib", "A.TXT", attributes} << 64 << none
@@ -670,15 +819,92 @@ void CliTest::withoutCamera_data()
                "off (e.g. R____A), not '"
                 + QByteArray(attributes) + "'\n" + attribUsage;
     }
+
+    // Help: a command's own, whatever the command, and never a run (the port is missing).
+    const QByteArray mkdirHelp = "Usage: tarsic4 [OPTIONS] mkdir <path:string>\n         make a directory\n";
+    const QByteArray rmHelp = "Usage: tarsic4 [OPTIONS] rm <path:string>\n";
+    const QByteArray fullHelp = "Usage: tarsic4 [-p PORT] [-q] [--trace] COMMAND [ARGUMENTS...]\n";
+    QTest::newRow("mkdir --help") << port + QStringList{"mkdir", "--help"} << 0 << mkdirHelp << none;
+    QTest::newRow("mkdir -h") << port + QStringList{"mkdir", "-h"} << 0 << mkdirHelp << none;
+    QTest::newRow("help mkdir") << QStringList{"help", "mkdir"} << 0 << mkdirHelp << none;
+    QTest::newRow("rm -h") << port + QStringList{"rm", "-h"} << 0 << rmHelp << none;
+    QTest::newRow("rm NAME --help") << port + QStringList{"rm", "OLD.TXT", "--help"} << 0 << rmHelp << none;
+    QTest::newRow("ls --help") << port + QStringList{"ls", "--help"} << 0
+                               << QByteArray("Usage: tarsic4 [OPTIONS] ls\n"
+                                             "         list every entry of the card's current directory\n"
+                                             "       tarsic4 [OPTIONS] ls <path:string>\n")
+                               << none;
+    QTest::newRow("stream --help") << port + QStringList{"stream", "--help"} << 0
+                                   << QByteArray("Usage: tarsic4 [OPTIONS] stream track-color [--count <int>] [--csv]\n")
+                                   << none;
+    QTest::newRow("help stream mean") << QStringList{"help", "stream", "mean"} << 0 << meanUsage << none;
+    QTest::newRow("stream mean --count 3 -h") << port + QStringList{"stream", "mean", "--count", "3", "-h"} << 0
+                                              << meanUsage << none;
+    QTest::newRow("call getVersion --help") << port + QStringList{"call", "getVersion", "--help"} << 0
+                                            << QByteArray("Usage: tarsic4 [OPTIONS] call getVersion\n") << none;
+    QTest::newRow("help call sendFrame") << QStringList{"help", "call", "sendFrame"} << 0
+                                         << QByteArray("Usage: tarsic4 [OPTIONS] call sendFrame <horizontalResolution:int>\n")
+                                         << none;
+    QTest::newRow("call --help") << port + QStringList{"call", "--help"} << 0
+                                 << QByteArray("Usage: tarsic4 [OPTIONS] call OPERATION [ARGUMENTS...]\n") << none;
+    QTest::newRow("help call") << QStringList{"help", "call"} << 0
+                               << QByteArray("Usage: tarsic4 [OPTIONS] call OPERATION [ARGUMENTS...]\n") << none;
+    QTest::newRow("find --help") << QStringList{"find", "--help"} << 0
+                                 << QByteArray("Usage: tarsic4 [--trace] find [PORT...]\n") << none;
+    QTest::newRow("help help") << QStringList{"help", "help"} << 0 << QByteArray("Usage: tarsic4 help [COMMAND]\n")
+                               << none;
+    QTest::newRow("help") << QStringList{"help"} << 0 << fullHelp << none;
+    QTest::newRow("-h") << QStringList{"-h"} << 0 << fullHelp << none;
+    QTest::newRow("--help after other options") << QStringList{"-q", "--trace", "--help"} << 0 << fullHelp << none;
+    QTest::newRow("help of no command") << QStringList{"help", "frobnicate"} << 64 << none
+                                        << "tarsic4: unknown command 'frobnicate'\n" + tryHelp;
+    QTest::newRow("help never runs") << QStringList{"help", "rm", "--", "--help"} << 64 << none
+                                     << "tarsic4: help takes a command, not its arguments\n" + tryHelp;
+    // Words that start with - are options unless -- came first: a name is never made of them.
+    QTest::newRow("mkdir --HELP") << port + QStringList{"mkdir", "--HELP"} << 64 << none
+                                  << "tarsic4: mkdir has no option '--HELP'\n" + mkdirHelp.left(mkdirHelp.indexOf('\n') + 1);
+    QTest::newRow("mkdir -H") << port + QStringList{"mkdir", "-H"} << 64 << none
+                              << "tarsic4: mkdir has no option '-H'\n" + mkdirHelp.left(mkdirHelp.indexOf('\n') + 1);
+    QTest::newRow("ls --bad")
+        << port + QStringList{"ls", "--bad"} << 64 << none
+        << QByteArray("tarsic4: ls has no option '--bad'\n"
+                      "Usage: tarsic4 [OPTIONS] ls\n"
+                      "       tarsic4 [OPTIONS] ls <path:string>\n");
+    QTest::newRow("find -x") << QStringList{"find", "-x"} << 64 << none << "tarsic4: find has no option '-x'\n" + tryHelp;
+    // The client's own short options.
+    const QByteArray notFound = "tarsic4: " + portOpenFailureText(PortOpenFailure::NotFound, missing, {}).toUtf8() + "\n";
+    QTest::newRow("-p PORT") << QStringList{"-p", missing, "version"} << 69 << none << notFound;
+    QTest::newRow("-pPORT") << QStringList{"-p" + missing, "version"} << 69 << none << notFound;
+    QTest::newRow("-qp PORT") << QStringList{"-qp", missing, "version"} << 69 << none << notFound;
+    QTest::newRow("--port=PORT -q") << QStringList{"--port=" + missing, "-q", "version"} << 69 << none << notFound;
+    QTest::newRow("-p without a port") << QStringList{"-p"} << 64 << none << "tarsic4: -p needs a port\n" + tryHelp;
+    QTest::newRow("--port= without a port") << QStringList{"--port=", "version"} << 64 << none
+                                            << "tarsic4: --port needs a port\n" + tryHelp;
+    QTest::newRow("unknown short option") << QStringList{"-x", "version"} << 64 << none
+                                          << "tarsic4: unknown option '-x'\n" + tryHelp;
+    QTest::newRow("--quiet=yes") << QStringList{"--quiet=yes", "version"} << 64 << none
+                                 << "tarsic4: --quiet takes no value\n" + tryHelp;
+    // Images to standard output, and formats by name: found fit, then the port is tried.
+    QTest::newRow("frame -") << port + QStringList{"frame", "-"} << 69 << none << notFound;
+    QTest::newRow("bitmap --format jpg -") << port + QStringList{"bitmap", "--format", "jpg", "-"} << 69 << none
+                                           << notFound;
+    QTest::newRow("--format names the format") << port + QStringList{"frame", "--format=PNG", "picture.img"} << 69
+                                               << none << notFound;
+    QTest::newRow("an unknown format")
+        << port + QStringList{"frame", "--format", "xyz", "-"} << 64 << none
+        << "tarsic4: frame: " + imageFormatProblem("xyz").toUtf8() + '\n' + frameUsage;
     QTest::newRow("a window larger than a frame")
         << port + QStringList{"call", "sendFrame", "0", "0", "641", "0", "1", "0"} << 64 << none
-        << QByteArray("tarsic4: sendFrame: horizonalSize must be between 0 and 640, not 641\n"
-                      "Usage: tarsic4 [--port PATH] call sendFrame <horizontalResolution:int> "
-                      "<verticalResolution:int> <horizonalSize:int> <horizontalOffset:long> <verticalSize:int> "
-                      "<verticalOffset:long>\n");
+        << QByteArray("tarsic4: sendFrame: horizontalSize must be between 0 and 640, not 641\n"
+                      "Usage: tarsic4 [OPTIONS] call sendFrame <horizontalResolution:int>\n"
+                      "                                        <verticalResolution:int>\n"
+                      "                                        <horizontalSize:int>\n"
+                      "                                        <horizontalOffset:long>\n"
+                      "                                        <verticalSize:int>\n"
+                      "                                        <verticalOffset:long>\n");
 }
 
-void CliTest::withoutCamera()
+void CliTest::helpAndArguments()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
@@ -687,8 +913,203 @@ void CliTest::withoutCamera()
 
     const Run run = runClient(arguments);
     QCOMPARE(run.err, err);
-    QCOMPARE(run.out, out);
+    if (out.isEmpty())
+        QCOMPARE(run.out, out);
+    else
+        QVERIFY2(run.out.startsWith(out), run.out.constData());
     QCOMPARE(run.status, status);
+}
+
+void CliTest::helpFitsTheTerminal()
+{
+    QStringList texts{helpText(), shortUsage(), commandHelp("call", {}), commandHelp("find", {}),
+                      commandHelp("help", {})};
+    for (const Operation& operation : operations()) {
+        texts.append(commandHelp(QString::fromLatin1(operation.name), {&operation}));
+        texts.append(usageLines(operation));
+    }
+    for (const QString& text : texts) {
+        for (const QString& line : text.split(u'\n'))
+            QVERIFY2(line.size() <= 80, qPrintable(line));
+    }
+}
+
+void CliTest::portNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("port"); // FOLDER: the current folder, which holds "cam"
+
+    QTest::newRow("absolute path") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+    QTest::newRow("device name") << "ttyUSB0" << "/dev/ttyUSB0";
+    QTest::newRow("name of a file here") << "cam" << "FOLDER/cam";
+    QTest::newRow("relative path") << "./cam" << "FOLDER/cam";
+    QTest::newRow("relative path to nothing yet") << "sub/cam" << "FOLDER/sub/cam";
+    QTest::newRow("path up and down") << "../x/./cam" << "PARENT/x/cam";
+    QTest::newRow("network port") << "rfc2217://localhost:2217" << "rfc2217://localhost:2217";
+    QTest::newRow("network port, capitals") << "RFC2217://[::1]:2217" << "RFC2217://[::1]:2217";
+}
+
+void CliTest::portNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, port);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile cam(dir.filePath("cam"));
+    QVERIFY(cam.open(QIODevice::WriteOnly));
+    const QString folder = QDir(dir.path()).canonicalPath();
+    port.replace("FOLDER", folder).replace("PARENT", QFileInfo(folder).path());
+    QCOMPARE(resolvePortName(name, folder), port);
+}
+
+void CliTest::portChoice_data()
+{
+    QTest::addColumn<QList<ListedPort>>("listed");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QStringList>("told"); // what the message names
+
+    const ListedPort builtIn{"/dev/ttyS0", false, {}};
+    const ListedPort adapter{"/dev/ttyUSB0", true, "FT232R USB UART, FTDI"};
+    const ListedPort another{"/dev/ttyACM0", true, "Pico"};
+    QTest::newRow("nothing listed") << QList<ListedPort>{} << QString()
+                                    << QStringList{"the system lists no serial port"};
+    QTest::newRow("a built-in port only") << QList<ListedPort>{builtIn} << QString()
+                                          << QStringList{"no USB serial adapter", "\n  /dev/ttyS0\n", "tarsic4 find"};
+    QTest::newRow("one adapter among built-in ports") << QList<ListedPort>{builtIn, adapter, {"/dev/ttyS1", false, {}}}
+                                                      << "/dev/ttyUSB0" << QStringList{};
+    QTest::newRow("two adapters") << QList<ListedPort>{builtIn, adapter, another} << QString()
+                                  << QStringList{"more than one USB serial adapter", "\n  /dev/ttyS0\n",
+                                                 "\n  /dev/ttyUSB0 (FT232R USB UART, FTDI)\n", "\n  /dev/ttyACM0 (Pico)\n",
+                                                 "tarsic4 find"};
+}
+
+void CliTest::portChoice()
+{
+    QFETCH(QList<ListedPort>, listed);
+    QFETCH(QString, port);
+    QFETCH(QStringList, told);
+    const PortChoice choice = choosePort(listed);
+    QCOMPARE(choice.port, port);
+    QCOMPARE(choice.problem.isEmpty(), told.isEmpty());
+    for (const QString& text : told)
+        QVERIFY2(choice.problem.contains(text), qPrintable(choice.problem));
+}
+
+void CliTest::portFromTheEnvironment()
+{
+    PtyPeer peer;
+    QVERIFY(peer.start());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::link(peer.devicePath(), dir.filePath("cam")));
+    const QString missing = QStringLiteral("/dev/tarsic4-missing");
+
+    struct Case
+    {
+        QStringList arguments;
+        QString variable;
+    };
+    const QList<Case> cases{
+        {{"version"}, peer.devicePath()},
+        {{"-p", "cam", "version"}, {}},
+        {{"--port", "./cam", "version"}, missing},
+        {{"version"}, "cam"},
+    };
+    for (const Case& c : cases) {
+        Setting setting;
+        setting.folder = dir.path();
+        if (!c.variable.isEmpty())
+            setting.environment = {{"TARSIC4_PORT", c.variable}};
+        const Run run = runClient(c.arguments, setting);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, QByteArray("1.02\n"));
+        QCOMPARE(run.status, 0);
+    }
+    // The variable's port, when it is missing, is named as the path it stands for.
+    Setting setting;
+    setting.folder = dir.path();
+    setting.environment = {{"TARSIC4_PORT", "gone"}};
+    const Run run = runClient({"version"}, setting);
+    QCOMPARE(run.err, "tarsic4: " + portOpenFailureText(PortOpenFailure::NotFound, "/dev/gone", {}).toUtf8() + "\n");
+    QCOMPARE(run.status, 69);
+}
+
+void CliTest::noPortToTake()
+{
+    const PortChoice choice = choosePort(listedPorts());
+    if (!choice.port.isEmpty())
+        QSKIP("this machine has one USB serial adapter, which the client would take");
+    const Run run = runClient({"version"});
+    QCOMPARE(run.err, "tarsic4: " + choice.problem.toUtf8() + "\n");
+    QVERIFY(run.err.contains("tarsic4 find"));
+    QCOMPARE(run.status, 69);
+}
+
+void CliTest::progressOnTheTerminal()
+{
+    constexpr int Entries = 300;
+    for (const bool sameTerminal : {true, false}) {
+        PtyPeer peer;
+        peer.withScript([](ScriptedPeer& s) { s.reply("LS", listing(Entries)); });
+        QVERIFY(peer.start());
+        Terminal terminal;
+        QVERIFY(terminal.isOpen());
+        QProcess client;
+        terminal.attach(client, sameTerminal);
+        client.start(QStringLiteral(TARSIC4_CLI), {"--port", peer.devicePath(), "ls"});
+        QVERIFY(terminal.waitForFinished(client, ClientTimeoutMsecs));
+        QCOMPARE(client.exitCode(), 0);
+        const QByteArray shown = terminal.shown();
+        QVERIFY2(shown.contains("Listing the directory: "), shown.constData());
+        // Nothing of the progress line is left at the end.
+        QVERIFY2(shown.endsWith("\r\033[K") || shown.endsWith('\n'), shown.right(80).constData());
+        if (!sameTerminal) {
+            QCOMPARE(client.readAllStandardOutput(), entriesJson(0, Entries));
+            QVERIFY(!shown.contains('{'));
+            continue;
+        }
+        // Each entry on a line of its own, the progress line cleared before it.
+        QByteArray entries;
+        for (const QByteArray& line : shown.split('\n')) {
+            if (!line.contains('{'))
+                continue;
+            const qsizetype cleared = line.lastIndexOf("\033[K");
+            const QByteArray rest = cleared < 0 ? line : line.mid(cleared + 3);
+            QVERIFY2(rest.startsWith('{'), line.constData());
+            if (cleared >= 0)
+                QVERIFY2(line.startsWith("\r\033[K") || line.contains("\r\033[K{"), line.constData());
+            entries += rest + '\n';
+        }
+        QCOMPARE(entries, entriesJson(0, Entries));
+    }
+}
+
+void CliTest::disconnected()
+{
+    // The adapter pulled out while a listing comes in.
+    PtyPeer peer;
+    peer.withScript([](ScriptedPeer& s) { s.reply("LS", "ACK\r\".           \" ____D_ \r"); });
+    QVERIFY(peer.start());
+    QProcess client;
+    client.start(QStringLiteral(TARSIC4_CLI), {"--port", peer.devicePath(), "ls"});
+    QTRY_VERIFY_WITH_TIMEOUT(peer.withScript([](ScriptedPeer& s) { return s.commands().contains("LS"); }),
+                             ClientTimeoutMsecs);
+    peer.hangUp();
+    QVERIFY(client.waitForFinished(ClientTimeoutMsecs));
+    QCOMPARE(client.readAllStandardError(),
+             "tarsic4: The camera on " + peer.devicePath().toUtf8()
+                 + " was disconnected.\n\nPlug it back in, then run the command again.\n");
+    QCOMPARE(client.exitCode(), 9);
+}
+
+void CliTest::listingCutAtItsLimit()
+{
+    constexpr int Limit = 65536;
+    const Scripted scripted = runScripted({{"LS", listing(Limit + 1)}}, {"ls"});
+    QCOMPARE(scripted.run.err, QByteArray("tarsic4: the directory holds 65537 entries; only the first 65536 are listed\n"));
+    QCOMPARE(scripted.run.status, 65);
+    QCOMPARE(scripted.run.out.count('\n'), Limit);
+    QVERIFY(scripted.run.out.endsWith(entryJson(Limit - 1)));
 }
 
 void CliTest::portInUse()

@@ -1,6 +1,7 @@
 // The client interrupted: Ctrl-C and SIGTERM in the middle of a command, against the
 // simulated camera on a pseudo-terminal.
 #include "simpty.h"
+#include "terminal.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -79,13 +80,19 @@ void CliSignalTest::interruptedFrame()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QVERIFY(cameraSending());
 
-    // The next run waits for the camera to finish the frame, then has it back.
+    // The next run waits for the camera to finish the frame, says so on the terminal, then
+    // has it back.
     QProcess next;
+    Terminal terminal;
+    QVERIFY(terminal.isOpen());
+    terminal.attach(next, false);
     startClient(next, m_simulator->devicePath(), {"call", "getVersion"});
-    QVERIFY(next.waitForFinished(FinishMsecs + 10000));
-    QCOMPARE(next.readAllStandardError(), QByteArray());
+    QVERIFY(terminal.waitForFinished(next, FinishMsecs + 10000));
     QCOMPARE(next.readAllStandardOutput(), QByteArray("102\n"));
     QCOMPARE(next.exitCode(), 0);
+    const QByteArray shown = terminal.shown();
+    QVERIFY2(shown.startsWith("\r\033[KWaiting for the camera to finish sending: "), shown.constData());
+    QVERIFY2(shown.endsWith("\r\033[K"), shown.constData());
 }
 
 void CliSignalTest::endedStream_data()

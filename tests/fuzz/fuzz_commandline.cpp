@@ -1,7 +1,7 @@
 // libFuzzer target: the client's command line, words split at zero bytes. Every command line
-// is either refused with a reason or gives an operation with one argument for each of its
-// parameters, each within what the parameter allows; a name or text that would end its quoted
-// argument or the command is never let through.
+// is either refused with a reason, asks for help, or gives an operation with one argument for
+// each of its parameters, each within what the parameter allows; a name or text that would end
+// its quoted argument or the command is never let through, and help never runs anything.
 #include "commandline.h"
 
 #include <QCoreApplication>
@@ -31,9 +31,14 @@ bool attributeString(const QByteArray& text)
     return true;
 }
 
-void checkRequest(const Request& request)
+void checkRequest(const QStringList& words, const Request& request)
 {
     if (request.action == Request::UsageError && request.problem.isEmpty())
+        std::abort();
+    if (request.action == Request::CommandHelp && request.topic.isEmpty())
+        std::abort();
+    // Help runs nothing, and a request for help is never taken as a name.
+    if (!words.isEmpty() && words.first() == QLatin1String("help") && request.action == Request::Run)
         std::abort();
     if (request.action != Request::Run)
         return;
@@ -76,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList words;
     for (const QByteArray& word : bytes.split('\0'))
         words.append(QString::fromLocal8Bit(word));
-    checkRequest(parseCommandLine(words));
+    checkRequest(words, parseCommandLine(words));
     return 0;
 }
