@@ -1,4 +1,5 @@
-# Installing: the three programs, the manual, the icon and a desktop entry; the camera
+# Installing: the three programs, the manual, their manual pages, the client's bash
+# completion, the icon and a desktop entry; the camera
 # library with its headers, a CMake package (find_package(Tarsic4), Tarsic4::Tarsic4) and a
 # pkg-config file (tarsic4). `cpack -G DEB` makes a Debian package of it all.
 include(CMakePackageConfigHelpers)
@@ -15,6 +16,23 @@ file(RELATIVE_PATH TARSIC4_MANUAL_FROM_BINDIR "/${CMAKE_INSTALL_BINDIR}" "/${TAR
 target_compile_definitions(tarsic4window PRIVATE TARSIC4_MANUAL_FROM_BINDIR="${TARSIC4_MANUAL_FROM_BINDIR}")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/example/ DESTINATION ${TARSIC4_DOCDIR}/example)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${TARSIC4_DOCDIR})
+
+# Manual pages, compressed as Debian keeps them, and the client's bash completion (made from
+# its table of commands, see cli/completion.cpp).
+set(TARSIC4_MAN_PAGES)
+foreach(page tarsic4 tarsic4gui tarsic4-sim)
+    set(source ${CMAKE_SOURCE_DIR}/docs/man/${page}.1)
+    set(packed ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+    add_custom_command(OUTPUT ${packed}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+                       COMMAND sh -c "gzip -9nc '${source}' > '${packed}'"
+                       DEPENDS ${source} VERBATIM)
+    list(APPEND TARSIC4_MAN_PAGES ${packed})
+endforeach()
+add_custom_target(tarsic4-man-pages ALL DEPENDS ${TARSIC4_MAN_PAGES})
+install(FILES ${TARSIC4_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TARSIC4_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME tarsic4)
 
 install(FILES ${CMAKE_SOURCE_DIR}/Icons/TarsicLogo.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME tarsic4gui.svg)

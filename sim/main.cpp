@@ -14,28 +14,37 @@ namespace {
 constexpr qint64 ButtonPressMs = 500;
 
 const char usage[] =
-    "Usage: tarsic4-sim [--firmware 1.00|1.01|1.02|1.03] [--link PATH] [--unpaced] [--fast-streams]\n"
-    "                   [--messages] [--still] [--no-card | --card-folder DIR]\n"
-    "                   [--listen [HOST:]PORT] [--help]\n"
-    "Serves a simulated Tarsic4 camera on a pseudo-terminal and prints its device path.\n"
+    "Usage: tarsic4-sim [--firmware 1.00|1.01|1.02|1.03] [--link PATH] [--unpaced]\n"
+    "                   [--fast-streams] [--messages] [--still]\n"
+    "                   [--no-card | --card-folder DIR] [--listen [HOST:]PORT]\n"
+    "       tarsic4-sim --help | --version\n"
+    "\n"
+    "Serves a simulated Tarsic4 camera on a pseudo-terminal and prints its device\n"
+    "path.\n"
     "  --firmware V       firmware version the camera reports (default 1.02)\n"
     "  --link PATH        also make PATH a symbolic link to the device\n"
-    "  --unpaced          send as fast as the terminal takes it, not at the line's rate\n"
-    "  --fast-streams     stream packets as fast as the line allows, not one per tracking\n"
-    "                     frame (about 30 a second)\n"
+    "  --unpaced          send as fast as the terminal takes it, not at the line's\n"
+    "                     rate\n"
+    "  --fast-streams     stream packets as fast as the line allows, not one per\n"
+    "                     tracking frame (about 30 a second)\n"
     "  --messages         add camera messages (MSG lines) to replies\n"
     "  --still            hold the scene still (it drifts slowly otherwise)\n"
     "  --no-card          run without a micro SD card\n"
-    "  --card-folder DIR  keep the card's files in DIR: its files and folders with 8.3 names\n"
-    "                     are on the card, and what the camera changes is changed there\n"
-    "                     (without this the card lives in memory, with a few files of its own)\n"
-    "  --listen [HOST:]PORT  serve the camera over the network instead, as an RFC 2217 serial\n"
-    "                     port server (like ser2net), and print its address rfc2217://HOST:PORT;\n"
-    "                     HOST is 127.0.0.1 unless given (an IPv6 address goes in brackets),\n"
-    "                     PORT 0 takes any free port. There is no password or encryption:\n"
-    "                     listen beyond this computer only on a network you trust\n"
-    "Runs until interrupted or terminated. SIGUSR1 presses the camera's user button for half\n"
-    "a second.\n";
+    "  --card-folder DIR  keep the card's files in DIR: its files and folders with\n"
+    "                     8.3 names are on the card, and what the camera changes is\n"
+    "                     changed there (without this the card lives in memory,\n"
+    "                     with a few files of its own)\n"
+    "  --listen [HOST:]PORT\n"
+    "                     serve the camera over the network instead, as an RFC 2217\n"
+    "                     serial port server (like ser2net), and print its address\n"
+    "                     rfc2217://HOST:PORT; HOST is 127.0.0.1 unless given (an\n"
+    "                     IPv6 address goes in brackets), PORT 0 takes any free\n"
+    "                     port. There is no password or encryption: listen beyond\n"
+    "                     this computer only on a network you trust\n"
+    "  --help             show this help\n"
+    "  --version          show the simulator's version\n"
+    "Runs until interrupted or terminated. SIGUSR1 presses the camera's user button\n"
+    "for half a second.\n";
 
 int firmwareCode(const char* text)
 {
@@ -92,6 +101,9 @@ int main(int argc, char** argv)
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             std::fputs(usage, stdout);
+            return 0;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            std::fputs("tarsic4-sim " TARSIC4_SIM_VERSION "\n", stdout);
             return 0;
         } else if (std::strcmp(arg, "--firmware") == 0) {
             if (++i == argc)

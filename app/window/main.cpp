@@ -11,13 +11,15 @@ namespace {
 
 const char Usage[] =
     "Usage: tarsic4gui [--simulate[=VERSION] [--still]] [--port PATH]...\n"
+    "       tarsic4gui --help | --version\n"
     "\n"
-    "  --simulate[=VERSION]  start a simulated Tarsic4 (firmware 1.00 to 1.03, default 1.02)\n"
-    "                        and offer it first in the port dialog\n"
+    "  --simulate[=VERSION]  start a simulated Tarsic4 (firmware 1.00 to 1.03,\n"
+    "                        default 1.02) and offer it first in the port dialog\n"
     "  --still               with --simulate: the simulated scene holds still\n"
-    "  --port PATH           also offer the serial port at PATH (a symlink, a virtual port);\n"
-    "                        may be given more than once\n"
-    "  --help                show this help\n";
+    "  --port PATH           also offer the serial port at PATH (a symlink, a virtual\n"
+    "                        port); may be given more than once\n"
+    "  --help                show this help\n"
+    "  --version             show the program's version\n";
 
 struct Options
 {
@@ -25,6 +27,7 @@ struct Options
     bool still = false;
     QStringList ports;
     bool help = false;
+    bool version = false;
     QString error;
 };
 
@@ -56,6 +59,8 @@ Options parse(const QStringList& arguments)
             options.ports.append(argument.mid(7));
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             options.help = true;
+        } else if (argument == QLatin1String("--version")) {
+            options.version = true;
         } else {
             options.error = QStringLiteral("unknown option '%1'").arg(argument);
         }
@@ -78,6 +83,10 @@ int main(int argc, char** argv)
     const Options options = parse(arguments);
     if (options.help) {
         std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs("tarsic4gui " TARSIC4GUI_VERSION "\n", stdout);
         return 0;
     }
     if (!options.error.isEmpty()) {

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSerialPort>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -272,6 +273,11 @@ private Q_SLOTS:
     void progressOnTheTerminal();
     void disconnected();
     void listingCutAtItsLimit();
+    void versions_data();
+    void versions();
+    void manualPages();
+    void completion_data();
+    void completion();
     void portInUse();
     void help();
     void trace();
@@ -1110,6 +1116,117 @@ void CliTest::listingCutAtItsLimit()
     QCOMPARE(scripted.run.status, 65);
     QCOMPARE(scripted.run.out.count('\n'), Limit);
     QVERIFY(scripted.run.out.endsWith(entryJson(Limit - 1)));
+}
+
+void CliTest::versions_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("tarsic4") << QStringLiteral(TARSIC4_CLI) << QByteArray("tarsic4");
+    QTest::newRow("tarsic4gui") << QStringLiteral(TARSIC4_GUI) << QByteArray("tarsic4gui");
+    QTest::newRow("tarsic4-sim") << QStringLiteral(TARSIC4_SIM) << QByteArray("tarsic4-sim");
+}
+
+void CliTest::versions()
+{
+    QFETCH(QString, program);
+    QFETCH(QByteArray, name);
+    for (const char* option : {"--version", "--help"}) {
+        QProcess process;
+        process.start(program, {option});
+        QVERIFY(process.waitForFinished(ClientTimeoutMsecs));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        const QByteArray out = process.readAllStandardOutput();
+        if (qstrcmp(option, "--version") == 0)
+            QCOMPARE(out, name + " 1.0.0\n");
+        for (const QByteArray& line : out.split('\n'))
+            QVERIFY2(line.size() <= 80, line.constData());
+    }
+}
+
+namespace {
+// A manual page's text without its markup.
+QString manualText(const QString& page)
+{
+    QFile file(QStringLiteral(TARSIC4_MAN_FOLDER "/") + page);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QLatin1String("\\-"), QLatin1String("-"));
+    static const QRegularExpression fonts(QStringLiteral("\\\\f[BIRP]"));
+    return text.remove(fonts);
+}
+} // namespace
+
+void CliTest::manualPages()
+{
+    const QString client = manualText("tarsic4.1");
+    QVERIFY(!client.isEmpty());
+    QStringList names{"--port", "-p", "--quiet", "-q", "--trace", "--help", "--version", "TARSIC4_PORT", "find", "help"};
+    for (const Operation& operation : operations()) {
+        if (operation.group == Group::Library)
+            continue;
+        names.append(QString::fromLatin1(operation.name));
+        for (const Parameter& parameter : operation.binding.parameters) {
+            if (parameter.option)
+                names.append(QStringLiteral("--") + QString::fromLatin1(parameter.name));
+        }
+    }
+    for (const QString& name : names)
+        QVERIFY2(client.contains(name), qPrintable(name));
+    const QString statuses = client.section(QStringLiteral(".SH EXIT STATUS"), 1).section(QStringLiteral(".SH"), 0, 0);
+    for (const int status : {64, 65, 69, 70, 73, 74, 130, 143})
+        QVERIFY2(statuses.contains(QString::number(status)), qPrintable(QString::number(status)));
+    const QString simulator = manualText("tarsic4-sim.1");
+    for (const char* option : {"--firmware", "--link", "--unpaced", "--fast-streams", "--messages", "--still",
+                               "--no-card", "--card-folder", "--listen", "--version"})
+        QVERIFY2(simulator.contains(QLatin1String(option)), option);
+    const QString window = manualText("tarsic4gui.1");
+    for (const char* option : {"--simulate", "--still", "--port", "--version"})
+        QVERIFY2(window.contains(QLatin1String(option)), option);
+}
+
+void CliTest::completion_data()
+{
+    QTest::addColumn<QStringList>("words"); // the last one is being completed
+    QTest::addColumn<QStringList>("offered");
+
+    QTest::newRow("a command") << QStringList{"st"} << QStringList{"stream"};
+    QTest::newRow("every command") << QStringList{""}
+                                   << QStringList{"call", "find", "help", "version", "frame", "stream", "ls", "mkdir"};
+    QTest::newRow("a kind of stream") << QStringList{"stream", "h"} << QStringList{"histogram"};
+    QTest::newRow("a stream's options") << QStringList{"stream", "mean", "--c"} << QStringList{"--count", "--csv"};
+    QTest::newRow("an option's values") << QStringList{"frame", "--width", ""} << QStringList{"640", "320", "160", "80"};
+    QTest::newRow("a format") << QStringList{"bitmap", "--format", "jp"} << QStringList{"jpeg", "jpg"};
+    QTest::newRow("an operation") << QStringList{"call", "cameraB"} << QStringList{"cameraBrightness"};
+    QTest::newRow("help on a command") << QStringList{"help", "stream", "m"} << QStringList{"mean"};
+    QTest::newRow("the client's options") << QStringList{"--v"} << QStringList{"--version"};
+    QTest::newRow("after the client's options") << QStringList{"-q", "-p", "ttyUSB0", "mk"} << QStringList{"mkdir"};
+    QTest::newRow("help of a command") << QStringList{"rm", "--h"} << QStringList{"--help"};
+}
+
+void CliTest::completion()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QStringList, offered);
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (bash.isEmpty())
+        QSKIP("needs bash");
+    QProcess process;
+    const QString script = QStringLiteral("source \"$0\"; COMP_WORDS=(tarsic4 \"$@\"); COMP_CWORD=$#; _tarsic4; "
+                                          "printf '%s\\n' \"${COMPREPLY[@]}\"");
+    process.start(bash, QStringList{"-c", script, QStringLiteral(TARSIC4_COMPLETION)} + words);
+    QVERIFY(process.waitForFinished(ClientTimeoutMsecs));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 0);
+    const QStringList got = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& word : offered)
+        QVERIFY2(got.contains(word), qPrintable(got.join(u' ')));
+    if (!words.last().isEmpty()) {
+        for (const QString& word : got)
+            QVERIFY2(word.startsWith(words.last()), qPrintable(word));
+    }
 }
 
 void CliTest::portInUse()
