@@ -17,6 +17,7 @@
 #include "colour/colourbounds.h"
 #include "simscene.h"
 #include "simsensor.h"
+#include "tarsic4_qimage.h"
 
 #include <QElapsedTimer>
 #include <QCoreApplication>
@@ -52,6 +53,7 @@ constexpr Light Lights[] = {{"dim", 0.45, 14}, {"indoor", 0.8, 9}, {"bright", 1.
 struct Scene {
     QByteArray name;
     QImage frame;              // RGB565, as the camera sends it
+    QImage shown;              // as the window shows it
     std::vector<bool> object;  // true where the frame shows the object
     QRect includeBox;
 };
@@ -112,6 +114,7 @@ Scene makeScene(int target, const Light& light, bool busy)
             result.object[size_t(y) * Width + size_t(x)] = picture.objectAt(x, y) == index;
         }
     }
+    result.shown = tarsic4::frameImage(reinterpret_cast<const uint16_t*>(result.frame.constBits()), Width, Height);
     const int half = int(object.size / 2);
     result.includeBox = QRect(Width / 2 - half, Height / 2 - half, 2 * half, 2 * half);
     return result;
@@ -222,7 +225,7 @@ int main(int argc, char** argv)
         for (const Light& light : Lights) {
             for (bool busy : {false, true}) {
                 const Scene scene = makeScene(target, light, busy);
-                const Marks byFormula = marks(scene, ColourBounds::ofSpread(scene.frame.copy(scene.includeBox), 50));
+                const Marks byFormula = marks(scene, ColourBounds::ofSpread(scene.shown.copy(scene.includeBox), 50));
 
                 QElapsedTimer timer;
                 timer.start();

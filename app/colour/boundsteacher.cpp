@@ -1,5 +1,7 @@
 #include "colour/boundsteacher.h"
 
+#include "tarsic4_pixels.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -62,26 +64,14 @@ bool inBox(const Box& box, uint16_t pixel)
         && b <= box.blueMax;
 }
 
-// A channel widened to 8 bits by repeating its top bits, as the window shows it.
-int eightBit(int value, int bits)
-{
-    return (value << (8 - bits)) | (value >> (2 * bits - 8));
-}
-
-std::array<int, 3> eightBitColour(uint16_t pixel)
-{
-    return {eightBit(ColourBounds::red5(pixel), 5), eightBit(ColourBounds::green6(pixel), 6),
-            eightBit(ColourBounds::blue5(pixel), 5)};
-}
-
 // Half the object's pixels are at most this bright (the largest of their three channels).
 int medianBrightness(const ColourCounts& counts)
 {
     std::array<qint64, 256> levels{};
     for (int p = 0; p < 65536; ++p) {
         if (const qint64 n = counts.count(uint16_t(p))) {
-            const auto c = eightBitColour(uint16_t(p));
-            levels[size_t(std::max({c[0], c[1], c[2]}))] += n;
+            const tarsic4::Rgb c = tarsic4::rgbOf(uint16_t(p));
+            levels[std::max({c.red, c.green, c.blue})] += n;
         }
     }
     qint64 seen = 0;
@@ -99,9 +89,10 @@ std::array<double, 3> meanColour(const QList<Region>& regions)
     qint64 n = 0;
     for (const Region& region : regions) {
         region.forEach([&](int, int, uint16_t pixel) {
-            const auto c = eightBitColour(pixel);
-            for (size_t i = 0; i < 3; ++i)
-                sum[i] += c[i];
+            const tarsic4::Rgb c = tarsic4::rgbOf(pixel);
+            sum[0] += c.red;
+            sum[1] += c.green;
+            sum[2] += c.blue;
             ++n;
         });
     }
