@@ -2,14 +2,17 @@
 // stream modes, and the streams themselves.
 #include "simcamera.h"
 
+#include <optional>
+
 namespace sim {
 
 namespace {
 
 enum class Packet { Tracking, Statistics, Histogram };
 
-// One packet a tracking frame (with fast streams, one whenever the line is free), made when
-// the line has room for it. Switching mode alternates tracking and statistics packets, line
+// One packet a tracking frame (with fast streams, one whenever the line is free, each from
+// the latest tracking frame: the sensor makes no more of them), made when the line has room
+// for it. Switching mode alternates tracking and statistics packets, line
 // mode follows each with the frame's bitmap, poll mode sends one frame's packets and then
 // the prompt.
 class PacketStream : public OutputSource
@@ -27,9 +30,14 @@ public:
     {
         if (m_done)
             return {};
-        m_readyAt = m_camera.fastStreams() ? 0 : m_camera.clockMs() + Camera::FrameIntervalMs;
+        const qint64 now = m_camera.clockMs();
+        m_readyAt = m_camera.fastStreams() ? 0 : now + Camera::FrameIntervalMs;
         const TrackingSettings& settings = m_camera.tracking();
-        const Camera::TrackingFrame frame = m_camera.trackFrame();
+        if (!m_frame || !m_camera.fastStreams() || now - m_frameAt >= Camera::FrameIntervalMs) {
+            m_frame.emplace(m_camera.trackFrame());
+            m_frameAt = now;
+        }
+        const Camera::TrackingFrame& frame = *m_frame;
         QByteArray out;
         switch (m_next) {
         case Packet::Tracking:
@@ -62,6 +70,8 @@ private:
     int m_exponent;
     qint64 m_readyAt = 0;
     bool m_done = false;
+    std::optional<Camera::TrackingFrame> m_frame;
+    qint64 m_frameAt = 0;
 };
 
 std::optional<Bounds> toBounds(const Args& args)
