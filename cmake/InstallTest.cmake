@@ -61,3 +61,22 @@ run(c++ -std=c++17 ${SOURCE}/docs/example/main.cpp -o ${WORK}/redfinder-pc ${fla
 
 # Both builds find the simulated camera's red ball, and say why when they cannot.
 run(sh ${SOURCE}/cmake/RunExample.sh ${prefix}/bin/tarsic4-sim ${WORK} ${WORK}/example/redfinder ${WORK}/redfinder-pc)
+
+# The Python module, when it was built, imports from where it was installed, with the
+# installed camera library, and runs against the installed simulated camera.
+if(PYTHON)
+    file(GLOB_RECURSE modules ${prefix}/lib/*/_core*.so)
+    if(NOT modules)
+        message(FATAL_ERROR "the Python module is not installed")
+    endif()
+    list(GET modules 0 module)
+    get_filename_component(package ${module} DIRECTORY)
+    get_filename_component(site ${package} DIRECTORY)
+    file(WRITE ${WORK}/try.py "import tarsic4\n"
+         "with tarsic4.Simulator(paced=False) as s, tarsic4.Camera(s.port) as c:\n"
+         "    print(tarsic4.__file__, c.version, c.frame(80, 60).shape)\n")
+    run(${CMAKE_COMMAND} -E env PYTHONPATH=${site} ${PYTHON} ${WORK}/try.py)
+    if(NOT out MATCHES "^${site}/tarsic4/__init__.py 1.02 \\(60, 80, 3\\)")
+        message(FATAL_ERROR "the installed Python module did not work: ${out}")
+    endif()
+endif()
