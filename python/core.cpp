@@ -12,6 +12,7 @@
 #include "portproblems.h"
 #include "resultmessages.h"
 #include "simpty.h"
+#include "tarsic4_pixels.h"
 #include "tarsic4_version.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@
 #include <QSerialPortInfo>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -156,37 +156,19 @@ long camCall(Work work, const py::object& progress = py::none())
     return checked(onDevice(work, progress));
 }
 
-// 5 or 6 bits widened to 8 with integer division, so that the top value gives 255, as the
-// client's and the window's pictures do.
+// Frames and bitmaps as the library widens them, as the client and the window show them.
 py::array_t<uint8_t> rgbOf(const std::vector<uint16_t>& pixels, int width, int height)
 {
-    // The 32 and 64 steps of each channel widened once, not for every pixel.
-    static const auto table = [] {
-        std::array<std::array<uint8_t, 64>, 2> t{};
-        for (unsigned v = 0; v < 64; ++v) {
-            t[0][v] = uint8_t(std::min(v, 31u) * 255 / 31);
-            t[1][v] = uint8_t(v * 255 / 63);
-        }
-        return t;
-    }();
     py::array_t<uint8_t> image({height, width, 3});
-    uint8_t* out = image.mutable_data();
-    for (const uint16_t pixel : pixels) {
-        *out++ = table[0][pixel >> 11];
-        *out++ = table[1][(pixel >> 5) & 0x3f];
-        *out++ = table[0][pixel & 0x1f];
-    }
+    tarsic4::frameToRgb(pixels.data(), pixels.size(), image.mutable_data());
     return image;
 }
 
 py::array_t<bool> maskOf(const tarsic4::Bitmap& bitmap)
 {
-    py::array_t<bool> mask({60, 80});
-    auto out = mask.mutable_unchecked<2>();
-    for (int y = 0; y < 60; ++y) {
-        for (int x = 0; x < 80; ++x)
-            out(y, x) = (bitmap.pixels[y * 10 + x / 8] & (0x80 >> (x % 8))) != 0;
-    }
+    py::array_t<bool> mask({tarsic4::BitmapHeight, tarsic4::BitmapWidth});
+    // numpy's bools are bytes of 0 or 1, as the library writes them.
+    tarsic4::bitmapToMask(bitmap, reinterpret_cast<uint8_t*>(mask.mutable_data()));
     return mask;
 }
 
