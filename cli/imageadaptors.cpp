@@ -1,6 +1,7 @@
 // Frames and bitmaps: into a buffer the caller sizes, into image files, onto the card.
 #include "adaptors.h"
 #include "imagefile.h"
+#include "tarsic4_qimage.h"
 
 #include <vector>
 
@@ -105,7 +106,7 @@ Binding saveFrame()
             const int result = Tarsic.sendFrame(horizontal, vertical, pixels.data(), size_t(width), 0,
                                                 size_t(height), 0);
             if (result >= 0)
-                *image = frameImage(pixels.data(), width, height);
+                *image = tarsic4::frameImage(pixels.data(), width, height);
             return result;
         });
     };
@@ -122,7 +123,7 @@ Binding saveBitmap()
             Tarsic4_image_data_t bitmap{};
             const int result = Tarsic.sendBitmap(&bitmap);
             if (result >= 0)
-                *image = bitmapImage(bitmap);
+                *image = tarsic4::bitmapImage(bitmap).convertToFormat(QImage::Format_RGB32);
             return result;
         });
     };

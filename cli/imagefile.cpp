@@ -12,39 +12,7 @@ QByteArray formatOf(const QString& path)
     return QFileInfo(path).suffix().toLower().toLatin1();
 }
 
-// 5 or 6 bits widened to 8 with integer division, so that the top value gives 255.
-int widened(unsigned value, unsigned top)
-{
-    return int(value * 255 / top);
-}
 } // namespace
-
-QImage frameImage(const uint16_t* pixels, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const unsigned pixel = pixels[y * width + x];
-            line[3 * x] = uchar(widened(pixel >> 11, 31));
-            line[3 * x + 1] = uchar(widened((pixel >> 5) & 0x3f, 63));
-            line[3 * x + 2] = uchar(widened(pixel & 0x1f, 31));
-        }
-    }
-    return image;
-}
-
-QImage bitmapImage(const Tarsic4_image_data_t& bitmap)
-{
-    QImage image(80, 60, QImage::Format_RGB888);
-    for (int y = 0; y < 60; ++y) {
-        for (int x = 0; x < 80; ++x) {
-            const bool tracked = bitmap.pixels[y * 10 + x / 8] & (0x80 >> (x % 8));
-            image.setPixel(x, y, tracked ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-        }
-    }
-    return image;
-}
 
 QStringList imageFormats()
 {

@@ -1,21 +1,14 @@
 #pragma once
 
-// Frames and bitmaps as pictures, and the image files they are saved to.
+// The image files frames and bitmaps are saved to, and the formats they are written in.
 
-#include "tarsic4_records.h"
 
 #include <QImage>
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <memory>
-
-// RGB565 pixels, row after row, widened to 8 bits a channel as the window shows them.
-QImage frameImage(const uint16_t* pixels, int width, int height);
-// The 80 x 60 tracking bitmap: tracked pixels white on black.
-QImage bitmapImage(const Tarsic4_image_data_t& bitmap);
 
 // The image formats the client writes, e.g. "png", "jpg", "bmp".
 QStringList imageFormats();
