@@ -2,9 +2,8 @@
 
 // The image files frames and bitmaps are saved to, and the formats they are written in.
 
-
-#include <QImage>
 #include <QFileDevice>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
