@@ -9,9 +9,12 @@ QString resolvePortName(const QString& name, const QString& folder)
     if (name.startsWith(QLatin1String("rfc2217://"), Qt::CaseInsensitive))
         return name;
     const QDir here(folder);
-    if (name.contains(u'/') || QFileInfo::exists(here.filePath(name)))
-        return QDir::cleanPath(here.absoluteFilePath(name));
-    return QStringLiteral("/dev/") + name;
+    if (!name.contains(u'/') && !QFileInfo::exists(here.filePath(name)))
+        return QStringLiteral("/dev/") + name;
+    // The device itself, not a link to it: the port's lock is taken by the device's name, so
+    // that a program using another name for it (the window, /dev/serial/by-id/...) is told.
+    const QFileInfo path(here.absoluteFilePath(name));
+    return path.exists() ? path.canonicalFilePath() : QDir::cleanPath(path.absoluteFilePath());
 }
 
 QList<ListedPort> listedPorts()

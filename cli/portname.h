@@ -8,8 +8,8 @@
 
 // The port a name from the command line or TARSIC4_PORT stands for: a path as the shell
 // gives it (relative to `folder` when it holds a slash or names something there), else a
-// device in /dev as Qt Serial Port takes a bare name. A network port (rfc2217://...) is
-// passed on as it is.
+// device in /dev as Qt Serial Port takes a bare name; a link is followed to the device. A
+// network port (rfc2217://...) is passed on as it is.
 QString resolvePortName(const QString& name, const QString& folder);
 
 // A serial port the system lists.

@@ -951,6 +951,8 @@ void CliTest::portNames_data()
     QTest::newRow("relative path") << "./cam" << "FOLDER/cam";
     QTest::newRow("relative path to nothing yet") << "sub/cam" << "FOLDER/sub/cam";
     QTest::newRow("path up and down") << "../x/./cam" << "PARENT/x/cam";
+    QTest::newRow("link to a device") << "link" << "/dev/null";
+    QTest::newRow("path of a link") << "./link" << "/dev/null";
     QTest::newRow("network port") << "rfc2217://localhost:2217" << "rfc2217://localhost:2217";
     QTest::newRow("network port, capitals") << "RFC2217://[::1]:2217" << "RFC2217://[::1]:2217";
 }
@@ -963,6 +965,7 @@ void CliTest::portNames()
     QVERIFY(dir.isValid());
     QFile cam(dir.filePath("cam"));
     QVERIFY(cam.open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link("/dev/null", dir.filePath("link")));
     const QString folder = QDir(dir.path()).canonicalPath();
     port.replace("FOLDER", folder).replace("PARENT", QFileInfo(folder).path());
     QCOMPARE(resolvePortName(name, folder), port);
@@ -1238,6 +1241,17 @@ void CliTest::portInUse()
     const Run run = runClient({"--port", peer.devicePath(), "version"});
     QCOMPARE(run.err, "tarsic4: " + portOpenFailureText(PortOpenFailure::Busy, peer.devicePath(), {}).toUtf8() + "\n");
     QCOMPARE(run.status, 69);
+
+    // Named by a link relative to the current folder, it is the same port, and busy.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::link(peer.devicePath(), dir.filePath("cam")));
+    Setting setting;
+    setting.folder = dir.path();
+    const Run relative = runClient({"-p", "./cam", "version"}, setting);
+    QCOMPARE(relative.err,
+             "tarsic4: " + portOpenFailureText(PortOpenFailure::Busy, peer.devicePath(), {}).toUtf8() + "\n");
+    QCOMPARE(relative.status, 69);
 }
 
 void CliTest::help()
