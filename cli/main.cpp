@@ -234,6 +234,10 @@ int main(int argc, char* argv[])
         QStringList ports;
         for (const QString& port : request.ports)
             ports.append(resolvePortName(port, QDir::currentPath()));
+        if (ports.isEmpty() && listedPorts().isEmpty()) {
+            complain(QStringLiteral("the system lists no serial port to try; name the ports: tarsic4 find PORT..."));
+            return ExitPortUnavailable;
+        }
         const bool found = findCameras(ports, print, progress);
         if (interrupted())
             endInterrupted(interruptStatus());
