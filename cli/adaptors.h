@@ -34,3 +34,7 @@ Binding streamTrackColorWithin();
 Binding streamTrackWindow();
 Binding streamMean();
 Binding streamHistogram();
+
+// Pictures alone, no camera
+// `teach IMAGE --object X,Y,W,H ...`: colour bounds from boxes on a picture.
+Binding teachBounds();

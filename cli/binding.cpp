@@ -78,6 +78,21 @@ Parameter attributesParameter(const char* name)
     return {name, ArgumentKind::Attributes, 0, 0, false, 0, {}};
 }
 
+Parameter imageInputParameter(const char* name)
+{
+    return {name, ArgumentKind::ImageInput, 0, 0, false, 0, {}};
+}
+
+Parameter repeatedBoxOption(const char* name)
+{
+    return {name, ArgumentKind::Box, 0, 0, true, 0, {}, true};
+}
+
+Parameter percentOption(const char* name)
+{
+    return {name, ArgumentKind::Percent, 0, 100, true, 0, {}};
+}
+
 QString kindName(ArgumentKind kind)
 {
     switch (kind) {
@@ -89,6 +104,9 @@ QString kindName(ArgumentKind kind)
     case ArgumentKind::Choice: return QStringLiteral("choice");
     case ArgumentKind::Flag: return QStringLiteral("flag");
     case ArgumentKind::Attributes: return QStringLiteral("RHSVDA");
+    case ArgumentKind::ImageInput: return QStringLiteral("image");
+    case ArgumentKind::Box: return QStringLiteral("X,Y,W,H");
+    case ArgumentKind::Percent: return QStringLiteral("percent");
     }
     return {};
 }
@@ -154,6 +172,23 @@ QString unsendableCharacter(const QByteArray& text)
     return {};
 }
 
+// Four whole numbers up to 65535 parted by commas: a left and top edge of at least 0, a width
+// and height of at least 1.
+bool isBox(const QString& word)
+{
+    const QStringList parts = word.split(u',');
+    if (parts.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const int value = parts[i].toInt(&ok);
+        if (!ok || parts[i].trimmed() != parts[i] || parts[i].startsWith(u'+') || value < (i < 2 ? 0 : 1)
+            || value > 65535)
+            return false;
+    }
+    return true;
+}
+
 // Six places, each its own letter or "_".
 bool isAttributeString(const QString& word)
 {
@@ -200,6 +235,36 @@ bool parseArgument(const Parameter& parameter, const QString& word, Argument* ar
         }
         argument->text = word.toLocal8Bit();
         return true;
+    case ArgumentKind::ImageInput:
+        if (word.isEmpty()) {
+            *problem = QStringLiteral("%1 must name an image file, or - for standard input").arg(name);
+            return false;
+        }
+        argument->text = word.toLocal8Bit();
+        return true;
+    case ArgumentKind::Box:
+        if (!isBox(word)) {
+            *problem = QStringLiteral("%1 must be a box as X,Y,W,H in pixels (left, top, width, height, each "
+                                      "up to 65535; e.g. 10,20,30,40), not '%2'")
+                           .arg(name, word);
+            return false;
+        }
+        argument->text = word.toLatin1();
+        return true;
+    case ArgumentKind::Percent: {
+        bool ok = false;
+        const double share = word.toDouble(&ok);
+        if (!ok || word.trimmed() != word || !(share >= double(parameter.minimum) && share <= double(parameter.maximum))) {
+            *problem = QStringLiteral("%1 must be a percentage from %2 to %3 (e.g. 0.5), not '%4'")
+                           .arg(name)
+                           .arg(parameter.minimum)
+                           .arg(parameter.maximum)
+                           .arg(word);
+            return false;
+        }
+        argument->text = word.toLatin1();
+        return true;
+    }
     case ArgumentKind::ImageFormat:
         *problem = imageFormatProblem(word);
         argument->text = word.toLower().toLatin1();

@@ -30,6 +30,12 @@ enum class ArgumentKind {
     Flag,
     // Six attribute letters in the order R H S V D A, "_" for each one that is off.
     Attributes,
+    // A path to read an image from, or "-" for standard input.
+    ImageInput,
+    // A box of pixels as X,Y,W,H: left, top, width, height.
+    Box,
+    // A share in percent, 0 to 100, fractions allowed ("0.5").
+    Percent,
 };
 
 struct Choice
@@ -49,13 +55,17 @@ struct Parameter
     bool option = false;
     qint64 fallback = 0;
     QList<Choice> choices;
+    // An option that may be given more than once; each value is kept.
+    bool repeated = false;
 };
 
-// One parsed argument: a number, or the bytes of a string parameter.
+// One parsed argument: a number, or the bytes of a string parameter. A repeated option has
+// the text of each value in `values`, in order, and their count in `number`.
 struct Argument
 {
     qint64 number = 0;
     QByteArray text;
+    QList<QByteArray> values = {};
 };
 using Arguments = QList<Argument>;
 
@@ -73,6 +83,12 @@ struct Outcome
     QString failureText = {};
     // What a successful operation could not deliver (a listing cut at its limit), when set.
     QString incomplete = {};
+    // A file the client was to read and could not, named with the reason, when set.
+    QString inputProblem = {};
+    // Arguments that do not fit what was read (a box outside the picture), when set.
+    QString usageProblem = {};
+    // What the user should know of an operation that worked, when set.
+    QString note = {};
 };
 
 struct Binding
@@ -104,6 +120,11 @@ Parameter choiceOption(const char* name, QList<Choice> choices, qint64 fallback)
 Parameter flagOption(const char* name);
 Parameter imageFormatOption(const char* name);
 Parameter attributesParameter(const char* name);
+Parameter imageInputParameter(const char* name);
+// Taken once for each time it is given.
+Parameter repeatedBoxOption(const char* name);
+// Left out: an empty text, for the binding's own default.
+Parameter percentOption(const char* name);
 
 // Parses one word of the command line for a parameter; the problem when it does not fit.
 bool parseArgument(const Parameter& parameter, const QString& word, Argument* argument, QString* problem);

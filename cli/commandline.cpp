@@ -85,10 +85,10 @@ const Parameter* findOption(const QList<const Operation*>& candidates, const QSt
     return nullptr;
 }
 
-// Splits the words after the command into positional arguments and the values of options.
-// The first "--" ends the options.
+// Splits the words after the command into positional arguments and the values of options,
+// each option's in the order given. The first "--" ends the options.
 bool sortWords(const QStringList& words, const QString& command, const QList<const Operation*>& candidates,
-               QStringList* given, QHash<QString, QString>* options, QString* problem)
+               QStringList* given, QHash<QString, QStringList>* options, QString* problem)
 {
     bool ended = false;
     for (int i = 0; i < words.size(); ++i) {
@@ -124,7 +124,7 @@ bool sortWords(const QStringList& words, const QString& command, const QList<con
             *problem = QStringLiteral("%1: --%2 needs a value").arg(command, name);
             return false;
         }
-        options->insert(name, value);
+        (*options)[name].append(value);
     }
     return true;
 }
@@ -294,7 +294,7 @@ Request parseCommandLine(const QStringList& words)
     }
     if (command == QLatin1String("find") && candidates.isEmpty()) {
         QStringList ports;
-        QHash<QString, QString> none;
+        QHash<QString, QStringList> none;
         if (!sortWords(rest, command, {}, &ports, &none, &request.problem))
             return usageError(request.problem);
         request.action = Request::Find;
@@ -305,7 +305,7 @@ Request parseCommandLine(const QStringList& words)
     }
 
     QStringList given;
-    QHash<QString, QString> options;
+    QHash<QString, QStringList> options;
     if (!sortWords(rest, command, candidates, &given, &options, &request.problem))
         return usageError(request.problem, candidates);
 
@@ -329,8 +329,18 @@ Request parseCommandLine(const QStringList& words)
     for (const Parameter& parameter : chosen->binding.parameters) {
         Argument argument = fallbackArgument(parameter);
         const QString name = QString::fromLatin1(parameter.name);
-        if (!parameter.option || options.contains(name)) {
-            const QString word = parameter.option ? options.value(name) : given[positional++];
+        if (parameter.repeated) {
+            for (const QString& word : options.value(name)) {
+                Argument one;
+                QString problem;
+                if (!parseArgument(parameter, word, &one, &problem))
+                    return usageError(QStringLiteral("%1: %2").arg(command, problem), {chosen});
+                argument.values.append(one.text);
+            }
+            argument.number = argument.values.size();
+        } else if (!parameter.option || options.contains(name)) {
+            // An option given more than once: the last one counts.
+            const QString word = parameter.option ? options.value(name).constLast() : given[positional++];
             QString problem;
             if (!parseArgument(parameter, word, &argument, &problem))
                 return usageError(QStringLiteral("%1: %2").arg(command, problem), {chosen});

@@ -64,7 +64,8 @@ QString bashCompletion()
             kinds[first].append(key.section(u' ', 1));
         QStringList& own = options[key];
         for (const Parameter& parameter : operation.binding.parameters) {
-            if (parameter.kind == ArgumentKind::ImageFile && !imageCommands.contains(key))
+            const bool image = parameter.kind == ArgumentKind::ImageFile || parameter.kind == ArgumentKind::ImageInput;
+            if (image && !imageCommands.contains(key))
                 imageCommands.append(key);
             if (!parameter.option)
                 continue;

@@ -9,6 +9,8 @@ enum ExitStatus : int {
     ExitUsage = 64,
     // The operation worked but its output is not all there is (a listing cut at its limit).
     ExitIncomplete = 65,
+    // A file the client was to read cannot be read.
+    ExitCannotOpen = 66,
     ExitPortUnavailable = 69,
     ExitUnknownResult = 70,
     ExitCannotCreate = 73,

@@ -74,6 +74,39 @@ QString portToUse(const Request& request, QString* problem)
     return choice.port;
 }
 
+// The exit status for what an operation left, with its message.
+int finish(const Outcome& outcome)
+{
+    closeOutput();
+    // A write that failed stopped the operation: that is what to tell, and a full disk must
+    // not pass for success.
+    if (!outputFailure().isEmpty())
+        return outputFailed();
+    if (!outcome.inputProblem.isEmpty()) {
+        complain(outcome.inputProblem);
+        return ExitCannotOpen;
+    }
+    if (!outcome.usageProblem.isEmpty()) {
+        complain(outcome.usageProblem);
+        return ExitUsage;
+    }
+    if (!outcome.fileProblem.isEmpty()) {
+        complain(outcome.fileProblem);
+        return ExitCannotCreate;
+    }
+    if (outcome.result < 0) {
+        complain(outcome.failureText.isEmpty() ? failureMessage(outcome.result) : outcome.failureText);
+        return exitStatusOf(outcome.result);
+    }
+    if (!outcome.incomplete.isEmpty()) {
+        complain(outcome.incomplete);
+        return ExitIncomplete;
+    }
+    if (!outcome.note.isEmpty())
+        complain(outcome.note);
+    return ExitSuccess;
+}
+
 // Prints a text of the client's own (help, version) and ends.
 int printText(const QString& text)
 {
@@ -127,6 +160,10 @@ int main(int argc, char* argv[])
         return found ? ExitSuccess : ExitPortUnavailable;
     }
 
+    // Work on files alone: no port, no camera.
+    if (request.operation->session == Session::Offline)
+        return finish(request.operation->binding.invoke(request.arguments, writeOut));
+
     QString problem;
     const QString port = portToUse(request, &problem);
     if (port.isEmpty()) {
@@ -142,23 +179,5 @@ int main(int argc, char* argv[])
 
     if (interrupted())
         endInterrupted(interruptAccepted() ? exitStatusOf(outcome.result) : interruptStatus());
-
-    closeOutput();
-    // A write that failed stopped the operation: that is what to tell, and a full disk must
-    // not pass for success.
-    if (!outputFailure().isEmpty())
-        return outputFailed();
-    if (!outcome.fileProblem.isEmpty()) {
-        complain(outcome.fileProblem);
-        return ExitCannotCreate;
-    }
-    if (outcome.result < 0) {
-        complain(outcome.failureText.isEmpty() ? failureMessage(outcome.result) : outcome.failureText);
-        return exitStatusOf(outcome.result);
-    }
-    if (!outcome.incomplete.isEmpty()) {
-        complain(outcome.incomplete);
-        return ExitIncomplete;
-    }
-    return ExitSuccess;
+    return finish(outcome);
 }

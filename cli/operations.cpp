@@ -26,6 +26,17 @@ constexpr char ImageDetails[] =
     "replaced only once the new image is complete. A file of - writes the image to standard output, as PNG "
     "unless --format names another format.";
 
+// What teach does.
+constexpr char TeachDetails[] =
+    "Reads the picture (- for standard input), takes the pixels of every --object box as the object and those of "
+    "every --exclude box as background (with no --exclude, all of the picture but the object boxes and a margin "
+    "around them), and finds the bounds on the camera's RGB565 steps that take in the most of the object while "
+    "taking in at most --spill percent of the background (0.5 unless given). Prints one JSON line: bounds (red, "
+    "green and blue minimum and maximum, as stream track-color takes them), coverage and spill in percent, "
+    "separates (whether the bounds take in 95 % of the object) and the pixel counts; when they do not, collides "
+    "names the box that shares the object's colours most, and a message says what may help. Example: tarsic4 "
+    "stream track-color $(tarsic4 teach ball.png --object 300,220,40,40 | jq '.bounds[]').";
+
 Operation library(const char* name, Binding binding, const char* summary, Session session = Session::Connected)
 {
     return {Group::Library, name, std::move(binding), summary, session};
@@ -60,6 +71,10 @@ const QList<Operation>& operations()
         verb("stream mean", streamMean(), "colour statistics of the tracking window; S packets", StreamDetails),
         verb("stream histogram", streamHistogram(), "histogram of one channel (red, 1 bin unless given); H packets",
              StreamDetails),
+
+        {Group::Verb, "teach", teachBounds(),
+         "find colour bounds from boxes on a picture, without a camera; prints them as JSON", Session::Offline,
+         TeachDetails},
 
         verb("ls", listAll(false), "list every entry of the card's current directory", ListingDetails),
         verb("ls", listAll(true), "list every entry of a directory", ListingDetails),

@@ -8,9 +8,10 @@
 // A friendly verb of the client, or a library operation run with `call`.
 enum class Group { Verb, Library };
 
-// Whether the client connects around the operation (begin before it, end after it), or the
-// operation makes the connection itself (begin: no begin before it, end after it).
-enum class Session { Connected, Connecting };
+// Whether the client connects around the operation (begin before it, end after it), the
+// operation makes the connection itself (begin: no begin before it, end after it), or it
+// needs no camera at all (no port is opened).
+enum class Session { Connected, Connecting, Offline };
 
 struct Operation
 {

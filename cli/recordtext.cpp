@@ -151,6 +151,8 @@ QByteArray jsonLine(const Fields& fields)
             line += jsonString(*text);
         else if (const auto* seconds = std::get_if<double>(&value))
             line += QByteArray::number(*seconds, 'f', 3);
+        else if (const auto* truth = std::get_if<bool>(&value))
+            line += *truth ? "true" : "false";
         else
             line += '[' + joined(std::get<QList<int>>(value), ',') + ']';
     }
@@ -186,6 +188,8 @@ QByteArray csvRow(const Fields& fields)
             line += csvText(*text);
         else if (const auto* seconds = std::get_if<double>(&value))
             line += QByteArray::number(*seconds, 'f', 3);
+        else if (const auto* truth = std::get_if<bool>(&value))
+            line += *truth ? "true" : "false";
         else
             line += joined(std::get<QList<int>>(value), ',');
     }

@@ -15,9 +15,9 @@
 struct Field
 {
     const char* name;
-    // A number, a string, a list of numbers (histogram bins, bitmap bytes), or a time in
-    // seconds (printed to the millisecond).
-    std::variant<qint64, QByteArray, QList<int>, double> value;
+    // A number, a string, a list of numbers (histogram bins, bitmap bytes), a time in seconds
+    // or a percentage (printed to three places), or true or false.
+    std::variant<qint64, QByteArray, QList<int>, double, bool> value;
 };
 using Fields = QList<Field>;
 

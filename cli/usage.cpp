@@ -24,6 +24,8 @@ QStringList invocation(const Operation& operation)
             pieces.append(QStringLiteral("[--%1]").arg(name));
         else if (parameter.kind == ArgumentKind::Choice)
             pieces.append(QStringLiteral("[--%1 %2]").arg(name, valueOf(parameter)));
+        else if (parameter.repeated)
+            pieces.append(QStringLiteral("[--%1 <%2> ...]").arg(name, kindName(parameter.kind)));
         else
             pieces.append(QStringLiteral("[--%1 <%2>]").arg(name, kindName(parameter.kind)));
     }

@@ -2,6 +2,7 @@
 
 #include "tarsic4_pixels.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -136,6 +137,28 @@ bool nearlyGrey(const QList<Region>& include)
 }
 
 } // namespace
+
+QString adviceText(Advice advice)
+{
+    switch (advice) {
+    case Advice::MarkBackground:
+        return QCoreApplication::translate("BoundsTeacher", "marking some of the background too: without it, "
+                                                            "everything away from the object's boxes counts as "
+                                                            "background");
+    case Advice::PlainerBackground:
+        return QCoreApplication::translate("BoundsTeacher", "a darker or plainer background behind the object");
+    case Advice::MoreLight:
+        return QCoreApplication::translate("BoundsTeacher", "more light on the object: the colours of dark "
+                                                            "things lie close together");
+    case Advice::NoiseFilter:
+        return QCoreApplication::translate("BoundsTeacher", "the camera's noise filter, which clears the scattered "
+                                                            "background pixels the bounds take in");
+    case Advice::WhiteBalanceOff:
+        return QCoreApplication::translate("BoundsTeacher", "the camera's automatic white balance off, so that the "
+                                                            "object keeps its colour from picture to picture");
+    }
+    return {};
+}
 
 int backgroundMargin(const QRect& box)
 {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QString>
 
 namespace BoundsTeacher {
 
@@ -57,6 +58,8 @@ enum class Advice {
     NoiseFilter,       // the background pixels taken in lie scattered
     WhiteBalanceOff,   // the object's colours drift between pictures, or it is nearly grey
 };
+// The advice in words, to follow "What may help: ", translated in the context "BoundsTeacher".
+QString adviceText(Advice advice);
 
 struct Lesson {
     qint64 objectPixels = 0;       // include pixels
