@@ -834,6 +834,10 @@ void CliTest::helpAndArguments_data()
     QTest::newRow("mkdir -h") << port + QStringList{"mkdir", "-h"} << 0 << mkdirHelp << none;
     QTest::newRow("help mkdir") << QStringList{"help", "mkdir"} << 0 << mkdirHelp << none;
     QTest::newRow("rm -h") << port + QStringList{"rm", "-h"} << 0 << rmHelp << none;
+    // After --, --help is a name: the command runs, and finds no port here.
+    QTest::newRow("mkdir -- --help") << port + QStringList{"mkdir", "--", "--help"} << 69 << none
+                                     << "tarsic4: " + portOpenFailureText(PortOpenFailure::NotFound, missing, {}).toUtf8()
+                                            + "\n";
     QTest::newRow("rm NAME --help") << port + QStringList{"rm", "OLD.TXT", "--help"} << 0 << rmHelp << none;
     QTest::newRow("ls --help") << port + QStringList{"ls", "--help"} << 0
                                << QByteArray("Usage: tarsic4 [OPTIONS] ls\n"
