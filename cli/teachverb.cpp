@@ -2,12 +2,12 @@
 // colour bounds from boxes drawn on a picture, found without a camera, printed as one JSON
 // line whose bounds `stream track-color` takes as they are.
 #include "adaptors.h"
+#include "inputfile.h"
 #include "recordtext.h"
 
 #include "colour/boundsteacher.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 #include <cstdio>
@@ -22,22 +22,18 @@ QRect boxOf(const QByteArray& text)
     return {parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt()};
 }
 
+// The largest picture file read: a 640 x 480 frame is under 1 MiB in any format.
+constexpr qint64 PictureLimit = 32 << 20;
+
 // The picture in the file, or "-" for standard input; a null image and why when it cannot be read.
 QImage readPicture(const QByteArray& path, QString* problem)
 {
-    QImageReader reader;
-    QBuffer input;
-    QString name;
-    if (path == "-") {
-        QFile in;
-        in.open(stdin, QIODevice::ReadOnly);
-        input.setData(in.readAll());
-        reader.setDevice(&input);
-        name = QStringLiteral("standard input");
-    } else {
-        name = QString::fromLocal8Bit(path);
-        reader.setFileName(name);
-    }
+    const QString name = path == "-" ? QStringLiteral("standard input") : QString::fromLocal8Bit(path);
+    QByteArray bytes;
+    if (!readInputFile(QString::fromLocal8Bit(path), PictureLimit, &bytes, problem))
+        return {};
+    QBuffer input(&bytes);
+    QImageReader reader(&input);
     const QImage picture = reader.read();
     if (picture.isNull())
         *problem = QStringLiteral("cannot read an image from %1: %2").arg(name, reader.errorString());

@@ -278,6 +278,8 @@ private Q_SLOTS:
     void manualPages();
     void completion_data();
     void completion();
+    void oddInputFiles_data();
+    void oddInputFiles();
     void portInUse();
     void help();
     void trace();
@@ -1234,6 +1236,44 @@ void CliTest::completion()
         for (const QString& word : got)
             QVERIFY2(word.startsWith(words.last()), qPrintable(word));
     }
+}
+
+void CliTest::oddInputFiles_data()
+{
+    QTest::addColumn<QString>("file"); // in a folder that holds a named pipe "fifo" and a folder "folder"
+    QTest::addColumn<QString>("input"); // standard input, when set
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("named pipe") << "fifo" << QString() << QByteArray("tarsic4: cannot read fifo: it is a named pipe; name a file\n");
+    QTest::newRow("endless device") << "/dev/zero" << QString()
+                                    << QByteArray("tarsic4: cannot read /dev/zero: it is a device; name a file\n");
+    QTest::newRow("folder") << "folder" << QString() << QByteArray("tarsic4: cannot read folder: it is a folder; name a file\n");
+    QTest::newRow("missing") << "gone.png" << QString()
+                             << QByteArray("tarsic4: cannot read gone.png: No such file or directory\n");
+    QTest::newRow("endless standard input") << "-" << "/dev/zero"
+                                            << QByteArray("tarsic4: cannot read standard input: it holds more than 32 "
+                                                          "MiB\n");
+}
+
+void CliTest::oddInputFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, input);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600) == 0);
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    // Nothing ever writes to the pipe: a reader that opened it would wait for ever.
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    if (!input.isEmpty())
+        process.setStandardInputFile(input);
+    process.start(QStringLiteral(TARSIC4_CLI), {"teach", file, "--object", "0,0,10,10"});
+    QVERIFY(process.waitForFinished(ClientTimeoutMsecs));
+    QCOMPARE(process.readAllStandardError(), err);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    QCOMPARE(process.exitCode(), 66);
 }
 
 void CliTest::portInUse()

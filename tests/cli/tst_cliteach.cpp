@@ -186,7 +186,7 @@ void CliTeachTest::refused_data()
         << QStringList{"teach", "PICTURE", "--object", "1,1,1,1", "--exclude", "80,0,5,5"} << int(ExitUsage)
         << "teach: the --exclude box 80,0,5,5 lies outside the image, which is 80 x 60 pixels";
     QTest::newRow("no such file") << QStringList{"teach", missing, "--object", "1,1,1,1"} << int(ExitCannotOpen)
-                                  << "cannot read an image from " + missing;
+                                  << "cannot read " + missing + ": No such file or directory";
     QTest::newRow("a file that is no picture") << QStringList{"teach", "NOTES", "--object", "1,1,1,1"}
                                                << int(ExitCannotOpen) << "cannot read an image from ";
     QTest::newRow("nothing on standard input") << QStringList{"teach", "-", "--object", "1,1,1,1"}
