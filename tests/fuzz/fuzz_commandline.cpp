@@ -1,7 +1,8 @@
 // libFuzzer target: the client's command line, words split at zero bytes. Every command line
 // is either refused with a reason, asks for help, or gives an operation with one argument for
-// each of its parameters, each within what the parameter allows; a name or text that would end
-// its quoted argument or the command is never let through, and help never runs anything.
+// each of its parameters, each within what the parameter allows (boxes and percentages too);
+// a name or text that would end its quoted argument or the command is never let through, and
+// help never runs anything.
 #include "commandline.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,21 @@ bool attributeString(const QByteArray& text)
         return false;
     for (int i = 0; i < 6; ++i) {
         if (text[i] != letters[i] && text[i] != '_')
+            return false;
+    }
+    return true;
+}
+
+// X,Y,W,H: edges from 0, sizes from 1, each at most 65535, so that no sum overflows.
+bool boxText(const QByteArray& text)
+{
+    const QList<QByteArray> parts = text.split(',');
+    if (parts.size() != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const int value = parts[i].toInt(&ok);
+        if (!ok || value < (i < 2 ? 0 : 1) || value > 65535)
             return false;
     }
     return true;
@@ -60,6 +76,23 @@ void checkRequest(const QStringList& words, const Request& request)
         case ArgumentKind::Long:
             if (argument.number < parameter.minimum || argument.number > parameter.maximum)
                 std::abort();
+            break;
+        case ArgumentKind::Box:
+            if (argument.number != argument.values.size())
+                std::abort();
+            for (const QByteArray& value : argument.values) {
+                if (!boxText(value))
+                    std::abort();
+            }
+            break;
+        case ArgumentKind::Percent:
+            // Left out, or a finite share the binding can use as it is.
+            if (!argument.text.isEmpty()) {
+                bool ok = false;
+                const double share = argument.text.toDouble(&ok);
+                if (!ok || !(share >= 0 && share <= 100))
+                    std::abort();
+            }
             break;
         default:
             break;
