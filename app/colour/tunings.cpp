@@ -1,10 +1,12 @@
 #include "colour/tunings.h"
 
-#include <QFile>
+#include "common/filereader.h"
+#include "common/filewriter.h"
+
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -191,16 +193,15 @@ bool TuningStore::importFile(const QString& path, QString* error)
 {
     const auto fail = [&](const QString& why) {
         if (error)
-            *error = tr("Could not import tunings from %1: %2. Nothing was changed.").arg(path, why);
+            *error = tr("Could not import tunings from %1: %2. Nothing was changed.")
+                         .arg(QDir::toNativeSeparators(path), why);
         return false;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    if (file.size() > MaximumFileSize)
-        return fail(tr("the file is larger than %1 bytes").arg(MaximumFileSize));
+    const FileContents file = FileReader::read(path, MaximumFileSize);
+    if (!file.ok())
+        return fail(file.problem);
     QString why;
-    const std::optional<QList<Tuning>> read = parse(file.readAll(), &why);
+    const std::optional<QList<Tuning>> read = parse(file.data, &why);
     if (!read)
         return fail(why);
     QList<Tuning> merged = m_tunings;
@@ -218,11 +219,10 @@ bool TuningStore::importFile(const QString& path, QString* error)
 
 bool TuningStore::exportFile(const QString& path, QString* error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toJson()) < 0 || !file.commit()) {
-        if (error)
-            *error = tr("Could not export the tunings to %1: %2.").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    const QString why = WholeFile::save(path, toJson());
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = tr("Could not export the tunings to %1: %2.").arg(QDir::toNativeSeparators(path), why);
+    return false;
 }

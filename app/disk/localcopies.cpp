@@ -1,5 +1,7 @@
 #include "disk/localcopies.h"
 
+#include "common/filewriter.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -27,7 +29,7 @@ bool openCopyFile(QFile& file, const QString& path)
         return false;
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid() ||
-        !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        !file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
     }
@@ -74,7 +76,9 @@ QString LocalCopies::open(const QString& name, const QByteArray& data)
             .arg(name, QDir::toNativeSeparators(QDir::tempPath()));
     const QString shown = QDir::toNativeSeparators(path);
     QFile file;
-    if (openCopyFile(file, path) && file.write(data) == data.size() && file.flush()) {
+    QString reason;
+    if (openCopyFile(file, path) &&
+        FileWriter::writeAll(file.handle(), data.constData(), data.size(), &reason) == data.size()) {
         file.close();
         if (!m_opener(QUrl::fromLocalFile(path))) {
             const QString suffix = QFileInfo(name).suffix();
@@ -84,7 +88,6 @@ QString LocalCopies::open(const QString& name, const QByteArray& data)
         }
         return QString();
     }
-    const QString reason = file.errorString();
     // A copy that was not written completely is not left behind.
     if (file.isOpen()) {
         file.close();
@@ -104,18 +107,23 @@ SavedCopy::SavedCopy(const QString& name, const QString& path)
 {
 }
 
-QString SavedCopy::open()
+QString SavedCopy::open(qint64 listedSize)
 {
-    return m_file.open(QIODevice::WriteOnly) ? QString() : failure();
+    return failure(m_file.open(listedSize));
 }
 
 QString SavedCopy::commit(const QByteArray& data)
 {
-    return m_file.write(data) == data.size() && m_file.commit() ? QString() : failure();
+    QString cause = m_file.write(data);
+    if (cause.isEmpty())
+        cause = m_file.commit();
+    return failure(cause);
 }
 
-QString SavedCopy::failure() const
+QString SavedCopy::failure(const QString& cause) const
 {
+    if (cause.isEmpty())
+        return {};
     return tr("%1 could not be saved as %2: %3. Choose a folder you can write to and that has free space.")
-        .arg(m_name, QDir::toNativeSeparators(m_file.fileName()), m_file.errorString());
+        .arg(m_name, QDir::toNativeSeparators(m_file.fileName()), cause);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/filewriter.h"
+
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <QString>
 
 #include <functional>
@@ -43,9 +44,10 @@ private:
     Opener m_opener;
 };
 
-// A card file saved where the user said. It is opened before the transfer, so that a place
-// that cannot be written is reported before the wait, and replaces what is there only once
-// all of it is written: a failed or stopped transfer leaves the folder as it was.
+// A card file saved where the user said. It is opened, with room for the listed size taken,
+// before the transfer, so that a place that cannot be written or a full disk is reported
+// before the wait, and replaces what is there only once all of it is written: a failed or
+// stopped transfer leaves the folder as it was.
 class SavedCopy
 {
     Q_DECLARE_TR_FUNCTIONS(SavedCopy)
@@ -54,12 +56,12 @@ public:
     SavedCopy(const QString& name, const QString& path);
 
     // Each gives the failure's message, naming the path and the cause, or an empty text.
-    QString open();
+    QString open(qint64 listedSize);
     QString commit(const QByteArray& data);
 
 private:
-    QString failure() const;
+    QString failure(const QString& cause) const;
 
     QString m_name;
-    QSaveFile m_file;
+    WholeFile m_file;
 };

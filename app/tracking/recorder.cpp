@@ -1,10 +1,18 @@
 #include "tracking/recorder.h"
 
+#include "common/filereader.h"
+#include "common/filewriter.h"
+
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -74,20 +82,47 @@ bool Recorder::start(const QString& path, QString* error)
 
 bool Recorder::open(const QString& path, QString* error)
 {
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        if (error)
-            *error = tr("Could not open %1 for the recording: %2.").arg(QDir::toNativeSeparators(path),
-                                                                          m_file.errorString());
-        return false;
-    }
+    m_path = path;
     m_device = m_inode = 0;
+    m_fileBytes = 0;
+    m_seekable = false;
+    const auto refuse = [&](const QString& why) {
+        if (error)
+            *error = tr("Could not open %1 for the recording: %2.").arg(QDir::toNativeSeparators(path), why);
+        return false;
+    };
 #ifdef Q_OS_UNIX
+    // Without O_NONBLOCK, opening a named pipe would hold the window until a reader comes.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     struct stat info;
-    if (::fstat(m_file.handle(), &info) == 0) {
-        m_device = quint64(info.st_dev);
-        m_inode = quint64(info.st_ino);
+    if (fd < 0) {
+        const int code = errno;
+        // A pipe without a reader refuses a non-blocking writer with "No such device or address".
+        if (::stat(native.constData(), &info) == 0 && S_ISFIFO(info.st_mode))
+            return refuse(FileReader::notAFile(info.st_mode));
+        return refuse(QString::fromLocal8Bit(std::strerror(code)));
     }
+    // A file, or a character device such as a terminal or /dev/null.
+    if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+        const QString why = FileReader::notAFile(info.st_mode);
+        ::close(fd);
+        return refuse(why);
+    }
+    // Writes wait for the disk as they should.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_seekable = S_ISREG(info.st_mode);
+    if ((m_seekable && ::ftruncate(fd, 0) != 0) ||
+        !m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return refuse(why);
+    }
+    m_device = quint64(info.st_dev);
+    m_inode = quint64(info.st_ino);
+#else
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return refuse(m_file.errorString());
 #endif
     return true;
 }
@@ -97,12 +132,12 @@ bool Recorder::stillOurFile() const
 #ifdef Q_OS_UNIX
     // Writing to a file that has been removed succeeds, and the rows would be lost unseen.
     struct stat info;
-    if (::stat(QFile::encodeName(m_file.fileName()).constData(), &info) != 0)
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
         return false;
     // Character devices (a terminal, /dev/null) have no lasting identity worth checking.
     return S_ISCHR(info.st_mode) || (quint64(info.st_dev) == m_device && quint64(info.st_ino) == m_inode);
 #else
-    return QFileInfo::exists(m_file.fileName());
+    return QFileInfo::exists(m_path);
 #endif
 }
 
@@ -118,6 +153,8 @@ void Recorder::closeFile()
 {
     m_flushTimer.stop();
     m_buffer.clear();
+    m_bufferedRows = 0;
+    m_headerBuffered = false;
     m_file.close();
 }
 
@@ -144,7 +181,7 @@ void Recorder::beginStream(const Layout& layout)
         name += QLatin1Char('.') + first.suffix();
     QString error;
     if (!open(first.dir().filePath(name), &error)) {
-        m_buffer.clear();
+        closeFile();
         Q_EMIT failed(error + QLatin1Char('\n') + tr("The recording has stopped; the stream goes on."));
         return;
     }
@@ -166,6 +203,7 @@ void Recorder::writeHeader()
         appendListNames(header, "pixels", BitmapColumns);
     m_buffer += header + '\n';
     m_headerWritten = true;
+    m_headerBuffered = true;
 }
 
 bool Recorder::beginRow(char type, bool fits)
@@ -196,6 +234,7 @@ void Recorder::endRow()
     m_buffer += m_row;
     m_buffer += '\n';
     ++m_rows;
+    ++m_bufferedRows;
     Q_EMIT rowsChanged(m_rows);
     if (m_buffer.size() >= FlushBytes)
         flush();
@@ -265,16 +304,38 @@ bool Recorder::flush()
         return true;
     if (!stillOurFile()) {
         fail(tr("The recording file %1 has been removed or replaced.")
-                 .arg(QDir::toNativeSeparators(m_file.fileName())));
+                 .arg(QDir::toNativeSeparators(m_path)));
         return false;
     }
-    if (m_file.write(m_buffer) != m_buffer.size() || !m_file.flush()) {
+    QString problem;
+    const qint64 written = FileWriter::writeAll(m_file.handle(), m_buffer.constData(), m_buffer.size(), &problem);
+    if (written < m_buffer.size()) {
+        keepWholeRows(written);
         fail(tr("Could not write to the recording file %1: %2.")
-                 .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+                 .arg(QDir::toNativeSeparators(m_path), problem));
         return false;
     }
+    m_fileBytes += written;
     m_buffer.clear();
+    m_bufferedRows = 0;
+    m_headerBuffered = false;
     return true;
+}
+
+void Recorder::keepWholeRows(qint64 written)
+{
+    // A row cut short by a full disk is taken back off the file: it ends on the last whole row.
+    const qsizetype kept = written > 0 ? m_buffer.lastIndexOf('\n', qsizetype(written) - 1) + 1 : 0;
+#ifdef Q_OS_UNIX
+    // Cutting gives room back, so it works on a full disk too.
+    if (m_seekable && kept < written) {
+        [[maybe_unused]] const int cut = ::ftruncate(m_file.handle(), off_t(m_fileBytes + kept));
+    }
+#endif
+    const qint64 lines = m_buffer.left(kept).count('\n');
+    const qint64 keptRows = lines - (m_headerBuffered && lines > 0 ? 1 : 0);
+    m_rows -= m_bufferedRows - keptRows;
+    Q_EMIT rowsChanged(m_rows);
 }
 
 void Recorder::fail(const QString& reason)

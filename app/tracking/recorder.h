@@ -14,7 +14,8 @@
 // millisecond; then a `type` column (T, S, H or F) when a stream sends packets of several
 // kinds; then the packets' fields under the records' names, empty where a row's packet has no
 // such field. Rows reach the file at least once a second and whenever flush() is called. A
-// write that fails stops the recording and is reported once through failed().
+// write that fails stops the recording and is reported once through failed(), naming its
+// cause; the file then ends on its last whole row.
 class Recorder : public QObject
 {
     Q_OBJECT
@@ -45,7 +46,8 @@ public:
     bool isRecording() const { return m_file.isOpen(); }
     // The file rows go to now; a stream whose packets do not fit the columns of the file
     // continues the recording in a file next to it ("name-2.csv").
-    QString fileName() const { return m_file.fileName(); }
+    QString fileName() const { return m_path; }
+    // The rows recorded: in the file or on their way there.
     qint64 rows() const { return m_rows; }
 
     // A stream starts; its packets follow.
@@ -70,18 +72,26 @@ private:
     bool beginRow(char type, bool fits);
     void endRow();
     void fail(const QString& reason);
+    // After a write that stopped `written` bytes into the buffer.
+    void keepWholeRows(qint64 written);
     void closeFile();
     // The file at our path is still the one we write to (not removed or replaced).
     bool stillOurFile() const;
 
     QFile m_file;
+    QString m_path; // of the file rows go to now
     QString m_firstPath;
     int m_part = 1;
     Layout m_layout;
     bool m_headerWritten = false;
     QByteArray m_buffer;
+    qint64 m_bufferedRows = 0;
+    bool m_headerBuffered = false;
     QByteArray m_row;
     qint64 m_rows = 0;
+    // Bytes in the file so far, and whether it can be cut back (a file, not a device).
+    qint64 m_fileBytes = 0;
+    bool m_seekable = false;
     QElapsedTimer m_clock;
     QTimer m_flushTimer;
     // Identity of the file opened, to notice it being removed or replaced.

@@ -167,7 +167,7 @@ void MainWindow::copyCardFile(QTreeWidgetItem* item, CardFileUse use)
         const QString target = askFile(true, tr("Save As"), name, tr("All files (*)"));
         cancelled = target.isEmpty();
         if (!cancelled)
-            refused = saved.emplace(name, target).open();
+            refused = saved.emplace(name, target).open(size);
     }
     if (cancelled || !refused.isEmpty()) {
         if (!refused.isEmpty())

@@ -1,10 +1,13 @@
 // The recording of packets on its own: the columns for each kind of stream, the time column,
 // rows reaching the file while it records, a stream with other packets continuing in a file
-// of its own, and failed writes.
+// of its own, failed writes that name their cause and leave whole rows, and places that are
+// no file to record to.
 #include "tracking/recorder.h"
 
+#include "oddfiles.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -54,6 +57,8 @@ private Q_SLOTS:
     void otherPacketsContinueInAFileOfTheirOwn();
     void failedWrites_data();
     void failedWrites();
+    void fullDiskLeavesWholeRows();
+    void fileThatCannotBeOpened_data();
     void fileThatCannotBeOpened();
 
 private:
@@ -206,7 +211,8 @@ void RecorderTest::failedWrites_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");
-    QTest::newRow("disk full") << "full" << "Could not write to the recording file /dev/full";
+    QTest::newRow("disk full") << "full"
+                               << "Could not write to the recording file /dev/full: " + systemMessage(ENOSPC) + '.';
     QTest::newRow("file removed") << "removed" << "has been removed or replaced";
 }
 
@@ -237,13 +243,61 @@ void RecorderTest::failedWrites()
     QVERIFY(!QFile::exists(dir.filePath("gone.csv")));
 }
 
+// The disk fills in the middle of a row: the file ends on the last whole row, and the count
+// of rows says what the file holds.
+void RecorderTest::fullDiskLeavesWholeRows()
+{
+    const QString path = dir.filePath(QStringLiteral("filling.csv"));
+    Recorder recorder;
+    QSignalSpy failures(&recorder, &Recorder::failed);
+    QVERIFY(recorder.start(path, nullptr));
+    recorder.beginStream({true, false, 0, false});
+    for (int i = 0; i < 200; ++i)
+        recorder.addTracking(Tracking);
+    {
+        // Room for the header and a few rows, the last of them cut.
+        const FileSizeLimit limit(1000);
+        QVERIFY(limit.isValid());
+        QVERIFY(!recorder.flush());
+    }
+    QCOMPARE(failures.size(), 1);
+    const QString text = failures.at(0).at(0).toString();
+    QVERIFY2(text.startsWith("Could not write to the recording file " + path + ": " + systemMessage(EFBIG) + '.'),
+             qPrintable(text));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    QVERIFY2(data.size() > 500 && data.size() <= 1000, qPrintable(QString::number(data.size())));
+    QVERIFY(data.endsWith('\n'));
+    const QList<QByteArray> lines = linesOf(path);
+    for (const QByteArray& line : lines)
+        QCOMPARE(line.count(','), 8);
+    QCOMPARE(recorder.rows(), lines.size() - 1);
+}
+
+void RecorderTest::fileThatCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no such folder") << "no such folder/x.csv" << systemMessage(ENOENT);
+    // Opening it must not wait for a reader.
+    QTest::newRow("named pipe") << "pipe" << "it is a named pipe, not a file";
+    QTest::newRow("folder") << "folder" << systemMessage(EISDIR);
+}
+
 void RecorderTest::fileThatCannotBeOpened()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, why);
+    const QString path = dir.filePath(name);
+    if (name == QLatin1String("pipe") && !QFile::exists(path))
+        QVERIFY(makeNamedPipe(path));
+    if (name == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkpath(name));
     Recorder recorder;
     QString error;
-    const QString path = dir.filePath(QStringLiteral("no such folder/x.csv"));
     QVERIFY(!recorder.start(path, &error));
-    QVERIFY2(error.startsWith(QStringLiteral("Could not open ") + path), qPrintable(error));
+    QCOMPARE(error, "Could not open " + path + " for the recording: " + why + '.');
     QVERIFY(!recorder.isRecording());
     recorder.addTracking(Tracking);
     QCOMPARE(recorder.rows(), 0);

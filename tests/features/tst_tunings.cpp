@@ -1,9 +1,11 @@
 // Saved colour tunings: saving, replacing and deleting by name; a round trip through the
 // JSON file; importing merges by name; a malformed or unreadable file says what is wrong,
 // names the file and changes nothing.
+#include "oddfiles.h"
 #include "testsupport.h"
 #include "colour/tunings.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +49,8 @@ private Q_SLOTS:
     void malformedFile_data();
     void malformedFile();
     void unreadableFiles();
+    void noFileToRead_data();
+    void noFileToRead();
 
 private:
     QString write(const QByteArray& contents)
@@ -205,6 +209,35 @@ void TestTunings::unreadableFiles()
 
     QVERIFY(!store.exportFile(dir.filePath(QStringLiteral("no/such/folder/t.json")), &error));
     QVERIFY2(error.contains(QStringLiteral("no/such/folder")), qPrintable(error));
+}
+
+// Tunings are shared as files, and a shared "file" may be anything: none of these holds the
+// window or fills its memory.
+void TestTunings::noFileToRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("why");
+    QVERIFY(QFile::exists(dir.filePath("pipe.json")) || makeNamedPipe(dir.filePath("pipe.json")));
+    QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero.json"));
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.json")));
+    QTest::newRow("named pipe") << "pipe.json" << "it is a named pipe, not a file";
+    QTest::newRow("a link to /dev/zero") << "zero.json" << "it is a device, not a file";
+    QTest::newRow("folder") << "folder.json" << "it is a folder, not a file";
+}
+
+void TestTunings::noFileToRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, why);
+    TuningStore store;
+    store.save(ball());
+    QSignalSpy changed(&store, &TuningStore::changed);
+    QString error;
+    const QString path = dir.filePath(name);
+    QVERIFY(!store.importFile(path, &error));
+    QCOMPARE(error, "Could not import tunings from " + path + ": " + why + ". Nothing was changed.");
+    QCOMPARE(store.names(), QStringList{ball().name});
+    QCOMPARE(changed.count(), 0);
 }
 
 QTEST_MAIN(TestTunings)
