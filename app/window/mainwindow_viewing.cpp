@@ -10,6 +10,7 @@
 #include "ui_mainwindow.h"
 #include "viewing/imageviewzoom.h"
 #include "viewing/liveview.h"
+#include "viewing/picturefiles.h"
 #include "window/windowpreferences.h"
 
 #include <QDir>
@@ -219,8 +220,10 @@ void MainWindow::open()
     // Read through QImage: QPixmap::load() caches by name and modification second, so a
     // file rewritten within the same second would show its old picture.
     QImage image;
-    if (!image.load(fileName)) {
-        showErrorBox(this, title, tr("An unknown error occured"));
+    const QString problem = PictureFiles::read(fileName, &image);
+    if (!problem.isEmpty()) {
+        showErrorBox(this, title,
+                     tr("Could not open %1: %2.").arg(QDir::toNativeSeparators(fileName), problem));
         return;
     }
     showFrame(QPixmap::fromImage(image));
@@ -235,8 +238,9 @@ void MainWindow::saveLayer(QGraphicsPixmapItem* layer, const QString& caption, c
         showErrorBox(this, title, tr("Invalid filename"));
         return;
     }
-    if (!layer->pixmap().save(fileName))
-        showErrorBox(this, title, tr("An unknown error occured"));
+    const QString problem = PictureFiles::write(layer->pixmap().toImage(), fileName);
+    if (!problem.isEmpty())
+        showErrorBox(this, title, tr("Could not save %1: %2.").arg(QDir::toNativeSeparators(fileName), problem));
 }
 
 void MainWindow::saveFrame()

@@ -1,6 +1,7 @@
 // The Viewing tab against the simulated camera: frames at each resolution with the scene's
 // colours, the bitmap layer over them, opacities, image files, clearing, dumps onto the
 // card, rubber-band selection, tracking bounds from a selection, failures and the busy lock.
+#include "oddfiles.h"
 #include "tarsic4_pixels.h"
 #include "windowfixture.h"
 
@@ -17,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -381,15 +383,31 @@ void ViewingTest::fileFailures_data()
 {
     QTest::addColumn<QString>("action"); // object name of the action
     QTest::addColumn<QString>("file");   // in the temporary folder; "" cancels the dialog
-    QTest::addColumn<QString>("box");    // "" when no box is expected
+    QTest::addColumn<QString>("box");    // after the file's path; "" when no box is expected
+    const QString full = systemMessage(EFBIG);
+    const QString endings = "end it in .png, .bmp, .jpg";
     QTest::newRow("open cancelled") << "actionOpen" << "" << "";
     QTest::newRow("open a file that is no image")
-        << "actionOpen" << "notes.png" << "Open Image Error: An unknown error occured";
+        << "actionOpen" << "notes.png" << "Open Image Error: Could not open %1: it is no picture this program can read";
+    // Neither holds the window nor fills its memory.
+    QTest::newRow("open a named pipe")
+        << "actionOpen" << "pipe.png" << "Open Image Error: Could not open %1: it is a named pipe, not a file.";
+    QTest::newRow("open a link to /dev/zero")
+        << "actionOpen" << "zero.png" << "Open Image Error: Could not open %1: it is a device, not a file.";
+    // A folder is no answer the file dialog takes: it opens the folder instead.
     QTest::newRow("save cancelled") << "actionSave_Frame" << "" << "";
     QTest::newRow("save frame under an unknown suffix")
-        << "actionSave_Frame" << "frame.unknown" << "Save Frame Error: An unknown error occured";
+        << "actionSave_Frame" << "frame.unknown"
+        << "Save Frame Error: Could not save %1: its name does not end in a kind of picture this program writes; "
+               + endings;
     QTest::newRow("save bitmap under an unknown suffix")
-        << "actionSave_Bitmap" << "bitmap.unknown" << "Save Bitmap Error: An unknown error occured";
+        << "actionSave_Bitmap" << "bitmap.unknown"
+        << "Save Bitmap Error: Could not save %1: its name does not end in a kind of picture this program writes; "
+               + endings;
+    QTest::newRow("save over a named pipe")
+        << "actionSave_Frame" << "pipe.png" << "Save Frame Error: Could not save %1: it is a named pipe, not a file.";
+    QTest::newRow("save to a full disk")
+        << "actionSave_Frame" << "full/frame.png" << "Save Frame Error: Could not save %1: " + full + '.';
 }
 
 void ViewingTest::fileFailures()
@@ -402,22 +420,40 @@ void ViewingTest::fileFailures()
     QVERIFY(notes.open(QIODevice::WriteOnly));
     notes.write("no picture here\n");
     notes.close();
+    QVERIFY(QFile::exists(files.filePath("pipe.png")) || makeNamedPipe(files.filePath("pipe.png")));
+    QFile::link(QStringLiteral("/dev/zero"), files.filePath("zero.png"));
+    QVERIFY(QDir(files.path()).mkpath(QStringLiteral("full")));
 
     connectToSimulator();
     sendFrame(3, 3);
     ui()->actionSend_Bitmap->trigger();
     const qint64 frameKey = window->SFPixmap->pixmap().cacheKey();
-    answers->chooseFile(file.isEmpty() ? QString() : files.filePath(file));
-    window->findChild<QAction*>(action)->trigger();
+    const QString path = file.isEmpty() ? QString() : files.filePath(file);
+    answers->chooseFile(path);
+    // The dialog's own question about replacing what is there.
+    answers->answerNextQuestion(QMessageBox::Yes);
+    {
+        // A disk with room for a few hundred bytes only.
+        std::optional<FileSizeLimit> limit;
+        if (file.startsWith(QLatin1String("full/")))
+            QVERIFY(limit.emplace(300).isValid());
+        window->findChild<QAction*>(action)->trigger();
+    }
     QStringList boxes;
     for (const ModalAnswerer::Seen& seen : answers->seen()) {
-        if (seen.kind == QLatin1String("message"))
+        if (seen.kind == QLatin1String("message") && seen.title.endsWith(QLatin1String(" Error")))
             boxes.append(seen.title + QLatin1String(": ") + seen.text);
     }
-    QCOMPARE(boxes, box.isEmpty() ? QStringList() : QStringList{box});
+    QCOMPARE(boxes.size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty())
+        QVERIFY2(boxes.first().startsWith(box.arg(path)), qPrintable(boxes.first()));
     QCOMPARE(window->SFPixmap->pixmap().cacheKey(), frameKey);
-    if (!file.isEmpty() && action != QLatin1String("actionOpen"))
-        QVERIFY(!QFile::exists(files.filePath(file)));
+    // Nothing is left where a save failed; a pipe stays a pipe.
+    if (file.startsWith(QLatin1String("pipe")))
+        QVERIFY(QFileInfo(path).isReadable() && !QFileInfo(path).isFile());
+    else if (!file.isEmpty() && action != QLatin1String("actionOpen"))
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).filter(QFileInfo(path).fileName()),
+                 QStringList());
 }
 
 void ViewingTest::dumps_data()
