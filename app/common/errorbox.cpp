@@ -1,6 +1,7 @@
 #include "common/errorbox.h"
 
 #include <QMessageBox>
+#include <QTextDocument>
 
 namespace {
 
@@ -19,7 +20,8 @@ void showErrorBox(QWidget* parent, const QString& title, const QString& text, co
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     if (!advice.isEmpty())
-        box.setInformativeText(advice.toHtmlEscaped());
+        // The box takes no text format for this part; escaped, it still shows the text as it is.
+        box.setInformativeText(Qt::convertFromPlainText(advice));
     box.exec();
 }
 

@@ -406,6 +406,8 @@ private:
     void changeAttributes(QTreeWidgetItem* item);
     // The four attribute check boxes as the entry's row lists them.
     void showEntryAttributes(const QTreeWidgetItem* item);
+    // Whether a command can name the entry; when not, says why in a box with this title.
+    bool canNameEntry(const QTreeWidgetItem* item, const QString& title);
     // An action ran and the camera did it.
     static bool succeeded(const std::optional<int>& result) { return result && *result >= 0; }
     // Asks before a change that cannot be undone, No being the default; true when the user

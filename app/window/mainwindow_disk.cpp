@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTextDocument>
 
 void MainWindow::resetDiskTab()
 {
@@ -54,8 +55,10 @@ void MainWindow::diskSpace()
 
 bool MainWindow::askBeforeErasing(const QString& title, const QString& question, const QString& consequence)
 {
+    // The question names an entry of the card: plain text, never markup.
     QMessageBox box(QMessageBox::Warning, title, question, QMessageBox::Yes | QMessageBox::No, this);
-    box.setInformativeText(consequence);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(Qt::convertFromPlainText(consequence));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -3,29 +3,22 @@
 #include "window/mainwindow.h"
 
 #include "calls/wrappers.h"
+#include "common/errorbox.h"
+#include "disk/cardtext.h"
 #include "disk/diskentryitem.h"
 #include "ui_mainwindow.h"
 
 #include <QMessageBox>
 #include <QTreeWidgetItem>
 
-namespace {
-
-// What the user typed, as the camera takes it: its commands put each argument in double
-// quotes on one line, so a quote would end the argument early and a control character (a
-// pasted line break above all) the command. The fields are single lines; such characters
-// become underscores.
-QByteArray cameraText(const QString& text)
+bool MainWindow::canNameEntry(const QTreeWidgetItem* item, const QString& title)
 {
-    QString quoted = text;
-    for (QChar& c : quoted) {
-        if (c == QLatin1Char('"') || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QLatin1Char('_');
-    }
-    return quoted.toLatin1();
+    const QString why = CardText::unsendableName(DiskEntryItem::of(item)->cameraName());
+    if (why.isEmpty())
+        return true;
+    showErrorBox(this, title, why);
+    return false;
 }
-
-} // namespace
 
 void MainWindow::removeEntry()
 {
@@ -36,6 +29,8 @@ void MainWindow::removeEntry()
 void MainWindow::removeEntry(QTreeWidgetItem* item)
 {
     const DiskEntryItem* entry = DiskEntryItem::of(item);
+    if (!canNameEntry(item, tr("Remove Entry Error")))
+        return;
     const QString question = entry->isDirectory() ? tr("Delete the folder %1 from the card?").arg(entry->name())
                                                   : tr("Delete %1 from the card?").arg(entry->name());
     if (!askBeforeErasing(tr("Delete"), question, tr("This cannot be undone.")))
@@ -54,10 +49,21 @@ void MainWindow::moveEntry()
 void MainWindow::moveEntry(QTreeWidgetItem* item)
 {
     const DiskEntryItem* entry = DiskEntryItem::of(item);
+    const QString title = tr("Rename Entry Error");
+    if (!canNameEntry(item, title)) {
+        ui->entryNameEdit->setText(entry->name());
+        return;
+    }
+    QString refused;
+    const std::optional<QByteArray> newName =
+        CardText::fromTyped(ui->entryNameEdit->text(), tr("The new name"), &refused);
+    // What was typed stays, to be put right.
+    if (!newName) {
+        showErrorBox(this, title, refused);
+        return;
+    }
     const QByteArray oldName = entry->cameraName();
-    const QByteArray newName = cameraText(ui->entryNameEdit->text());
-    if (succeeded(runAction(tr("Rename Entry Error"), Polling::Keep, moveEntryWrapper, oldName.constData(),
-                            newName.constData())))
+    if (succeeded(runAction(title, Polling::Keep, moveEntryWrapper, oldName.constData(), newName->constData())))
         listDirectory();
     else
         ui->entryNameEdit->setText(entry->name());
@@ -72,6 +78,10 @@ void MainWindow::changeAttributes()
 void MainWindow::changeAttributes(QTreeWidgetItem* item)
 {
     DiskEntryItem* entry = DiskEntryItem::of(item);
+    if (!canNameEntry(item, tr("Change Attributes Error"))) {
+        showEntryAttributes(item);
+        return;
+    }
     const auto letter = [](bool set, char c) { return set ? c : '_'; };
     // Volume and directory are the card's to say; they are carried over from the listing.
     const char letters[] = {
@@ -93,16 +103,31 @@ void MainWindow::changeAttributes(QTreeWidgetItem* item)
 
 void MainWindow::printLine()
 {
-    const QByteArray fileName = cameraText(ui->newFileNameEdit->text());
-    const QByteArray text = cameraText(ui->newTextToAppendEdit->text());
-    if (succeeded(runAction(tr("New File Error"), Polling::Keep, printLineWrapper, fileName.constData(),
-                            text.constData())))
+    const QString title = tr("New File Error");
+    QString refused;
+    const std::optional<QByteArray> fileName =
+        CardText::fromTyped(ui->newFileNameEdit->text(), tr("The file name"), &refused);
+    const std::optional<QByteArray> text =
+        fileName ? CardText::fromTyped(ui->newTextToAppendEdit->text(), tr("The text to append"), &refused)
+                 : std::nullopt;
+    if (!text) {
+        showErrorBox(this, title, refused);
+        return;
+    }
+    if (succeeded(runAction(title, Polling::Keep, printLineWrapper, fileName->constData(), text->constData())))
         listDirectory();
 }
 
 void MainWindow::makeDirectory()
 {
-    const QByteArray folderName = cameraText(ui->newFolderNameEdit->text());
-    if (succeeded(runAction(tr("New Folder Error"), Polling::Keep, makeDirectoryWrapper, folderName.constData())))
+    const QString title = tr("New Folder Error");
+    QString refused;
+    const std::optional<QByteArray> folderName =
+        CardText::fromTyped(ui->newFolderNameEdit->text(), tr("The folder name"), &refused);
+    if (!folderName) {
+        showErrorBox(this, title, refused);
+        return;
+    }
+    if (succeeded(runAction(title, Polling::Keep, makeDirectoryWrapper, folderName->constData())))
         listDirectory();
 }

@@ -55,6 +55,10 @@ void MainWindow::setUpExplorer()
         menu.exec(ui->diskView->viewport()->mapToGlobal(position));
     });
     currentItemChanged(nullptr, nullptr);
+
+    // Said under the list while it shows part of the folder only; gone with the list.
+    ui->listingCutLabel->hide();
+    connect(ui->diskView->model(), &QAbstractItemModel::modelReset, ui->listingCutLabel, &QWidget::hide);
 }
 
 void MainWindow::listDirectory()
@@ -83,6 +87,13 @@ void MainWindow::listDirectory()
     ui->diskView->clear();
     ui->diskView->addTopLevelItems(rows);
     ui->diskView->sortItems(0, Qt::AscendingOrder);
+    if (size_t(*result) > MaxListedEntries) {
+        const QLocale locale;
+        ui->listingCutLabel->setText(tr("This folder holds %1 entries: the list shows the first %2, in the card's "
+                                        "order, and no more. Move entries into other folders to reach the rest.")
+                                         .arg(locale.toString(*result), locale.toString(qulonglong(MaxListedEntries))));
+        ui->listingCutLabel->show();
+    }
     for (int column = 0; column < 3; ++column)
         ui->diskView->resizeColumnToContents(column);
     // Clearing the list does not report that its current entry went away.
@@ -106,6 +117,8 @@ void MainWindow::itemActivated()
 
 void MainWindow::changeDirectory(QTreeWidgetItem* item)
 {
+    if (!canNameEntry(item, tr("Change Directory Error")))
+        return;
     const QByteArray path = DiskEntryItem::of(item)->cameraName();
     const std::optional<int> result =
         runAction(tr("Change Directory Error"), Polling::Keep, changeDirectoryWrapper, path.constData());
@@ -142,7 +155,7 @@ void MainWindow::copyCardFile(QTreeWidgetItem* item, CardFileUse use)
 {
     const bool opening = use == CardFileUse::Open;
     const QString title = opening ? tr("File Transfer Error") : tr("Save File Error");
-    if (!lockGraphicalUserInterface(title))
+    if (!canNameEntry(item, title) || !lockGraphicalUserInterface(title))
         return;
     const DiskEntryItem* entry = DiskEntryItem::of(item);
     const qint64 size = entry->size();

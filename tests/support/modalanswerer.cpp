@@ -11,6 +11,22 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTextDocument>
+
+namespace {
+
+// A box's text as the user sees it: markup, where the box reads the text as such, is
+// rendered, so that a name shown as markup does not pass for the name itself.
+QString shown(const QString& text, Qt::TextFormat format)
+{
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+} // namespace
 
 ModalAnswerer::ModalAnswerer()
 {
@@ -41,8 +57,10 @@ void ModalAnswerer::answer()
     if (!modal || !modal->isVisible() || modal == m_answering)
         return;
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        m_seen.append({QStringLiteral("message"), box->windowTitle(), box->text(), {}, {}, box->windowFlags(), false,
-                       box->standardButtons(), box->informativeText(),
+        // The informative part takes no format of its own: it is read as markup when it looks like it.
+        m_seen.append({QStringLiteral("message"), box->windowTitle(), shown(box->text(), box->textFormat()), {}, {},
+                       box->windowFlags(), false, box->standardButtons(),
+                       shown(box->informativeText(), Qt::AutoText),
                        box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton});
         QAbstractButton* queued = m_buttonAnswers.isEmpty() ? nullptr : box->button(m_buttonAnswers.first());
         if (queued) {

@@ -9,9 +9,10 @@
 #include <QTimer>
 
 // Answers the modal boxes and dialogs the window opens while a test drives it, and records
-// what they said. Message boxes are answered with OK; item dialogs with the answer queued
-// for them (an item index, or cancel when none is queued); number dialogs and file dialogs
-// likewise with the number or the file queued for them.
+// what they said: a message box's texts as they show, any markup rendered. Message boxes are
+// answered with OK; item dialogs with the answer queued for them (an item index, or cancel
+// when none is queued); number dialogs and file dialogs likewise with the number or the file
+// queued for them.
 class ModalAnswerer : public QObject
 {
     Q_OBJECT

@@ -1,16 +1,23 @@
 // The colour-bounds editor in the window: a drag in one plane changes exactly the bounds of
 // its two channels, and the planes, the spin boxes and the preview over the frame stay in
 // step; Apply sends the bounds and the camera's bitmap is set against the preview; Revert
-// goes back to what the camera accepted; tunings are saved, loaded and deleted.
+// goes back to what the camera accepted; tunings are saved, loaded and deleted, and imported
+// from files whose names are shown as they are and which may be no files at all.
 #include "common/appsettings.h"
 #include "colour/colourboundseditor.h"
 #include "colour/colourboundstool.h"
+#include "oddfiles.h"
 #include "windowfixture.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QGraphicsPixmapItem>
 #include <QPushButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <array>
 
@@ -34,8 +41,28 @@ private Q_SLOTS:
     void spinBoxesAndPreviewInStep();
     void applyShowsTheCameraAnswerAndRevertGoesBack();
     void tunings();
+    void importedNamesShownAsText();
+    void importNoFile_data();
+    void importNoFile();
 
 private:
+    QPushButton* editorButton(const QString& text) const
+    {
+        for (QPushButton* button : editor()->findChildren<QPushButton*>()) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+    // Import... answered with `path`.
+    void import(const QString& path)
+    {
+        answers->chooseFile(path);
+        QPushButton* button = editorButton(QStringLiteral("Import..."));
+        QVERIFY(button);
+        button->click();
+    }
+    QTemporaryDir files;
     ColourBoundsTool* tool() const { return window->colourBounds; }
     ColourBoundsEditor* editor() const { return tool()->editor(); }
     std::array<QSpinBox*, 6> boxes() const
@@ -252,6 +279,66 @@ void ColourBoundsEditorTest::tunings()
     remove->click();
     QVERIFY(tool()->tunings()->names().isEmpty());
     QVERIFY(!load->isEnabled());
+}
+
+// Tunings are shared as files: their names, markup or not, show as they are written.
+void ColourBoundsEditorTest::importedNamesShownAsText()
+{
+    const QString image = QStringLiteral("<img src=\"file:///etc/hosts\">");
+    const QString bold = QStringLiteral("<b>Bold</b>");
+    // A file of tunings of these names.
+    const auto write = [&](const QString& file, const QStringList& tuningNames) {
+        QJsonArray list;
+        for (const QString& name : tuningNames)
+            list.append(QJsonObject{{"name", name},
+                                    {"red", QJsonArray{0, 10}},
+                                    {"green", QJsonArray{20, 30}},
+                                    {"blue", QJsonArray{40, 50}},
+                                    {"ranges", QJsonArray{1, 2, 3}},
+                                    {"noiseFilter", 4}});
+        const QJsonObject root{{"format", "tarsic4-tunings"}, {"version", 1}, {"tunings", list}};
+        QFile out(files.filePath(file));
+        return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(root).toJson()) > 0;
+    };
+    QVERIFY(write(QStringLiteral("shared.json"), {image, bold}));
+    QVERIFY(write(QStringLiteral("twice.json"), {image, image}));
+    openEditor();
+    import(files.filePath(QStringLiteral("shared.json")));
+    QCOMPARE(answers->describe(), QStringLiteral("Import Tunings: Colour tunings (*.json)"));
+    QCOMPARE(tool()->tunings()->names(), (QStringList{image, bold}));
+    auto* names = editor()->findChild<QComboBox*>();
+    QVERIFY(names);
+    QCOMPARE(names->itemText(0), image);
+    QCOMPARE(names->itemText(1), bold);
+
+    // The box that says what is wrong names the tuning as it is written.
+    answers->clear();
+    import(files.filePath(QStringLiteral("twice.json")));
+    QCOMPARE(answers->seen().size(), 2);
+    QCOMPARE(answers->seen().at(1).text, "Could not import tunings from " + files.filePath("twice.json") +
+                                             ": the name \"" + image + "\" is there twice. Nothing was changed.");
+}
+
+void ColourBoundsEditorTest::importNoFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("named pipe") << "pipe.json" << "it is a named pipe, not a file";
+    // Claims no size and never ends: the window neither waits nor fills its memory.
+    QTest::newRow("a link to /dev/zero") << "zero.json" << "it is a device, not a file";
+}
+
+void ColourBoundsEditorTest::importNoFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, why);
+    QVERIFY(QFile::exists(files.filePath("pipe.json")) || makeNamedPipe(files.filePath("pipe.json")));
+    QFile::link(QStringLiteral("/dev/zero"), files.filePath("zero.json"));
+    openEditor();
+    import(files.filePath(name));
+    QCOMPARE(answers->describe(), "Import Tunings: Colour tunings (*.json)\nImport Tunings Error: Could not import "
+                                  "tunings from " + files.filePath(name) + ": " + why + ". Nothing was changed.");
+    QVERIFY(tool()->tunings()->names().isEmpty());
 }
 
 QTEST_MAIN(ColourBoundsEditorTest)

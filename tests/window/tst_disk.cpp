@@ -1,8 +1,10 @@
 // The Disk tab against the simulated camera's card: listing, folders, copying files to the
 // computer, entry operations with their error reports, disk information, format and
 // unmount, and entry names from the camera that would reach outside the temporary directory.
+#include "oddfiles.h"
 #include "windowfixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void saveAsCancelled();
     void saveAsUnwritable_data();
     void saveAsUnwritable();
+    void saveAsToAFullDisk();
     void saveAsCutShort_data();
     void saveAsCutShort();
     void tooLargeFileIsNotTransferred();
@@ -72,6 +75,11 @@ private Q_SLOTS:
     void localCopyNames_data();
     void localCopyNames();
     void hostileNamesFromTheCamera();
+    void markupInNamesShownAsText();
+    void namesWithQuotesAreRefusedWithTheReason_data();
+    void namesWithQuotesAreRefusedWithTheReason();
+    void charactersTheCardCannotStore_data();
+    void charactersTheCardCannotStore();
     void plantedLinkIsNotFollowed();
     void lineLostDuringListing();
 
@@ -475,6 +483,38 @@ void DiskTest::saveAsUnwritable()
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The listed size is taken on the disk before the camera is asked: a full disk is told at
+// once, not after the transfer, and what was there stays.
+void DiskTest::saveAsToAFullDisk()
+{
+    connectToSimulator();
+    simulator->withCamera([](sim::Camera& c) { c.card().appendLine("LONG.TXT", QByteArray(30000, 'x')); });
+    ui()->LSPushButton->click();
+    select("LONG.TXT");
+    // Were the file asked for, the camera would refuse and the fault would be used up.
+    simulator->injectFault(sim::Fault::Rejected, "PR");
+    const QString target = savingFolder();
+    const QString path = QDir(target).filePath(QStringLiteral("LONG.TXT"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("keep me");
+    }
+    answers->answerNextQuestion(QMessageBox::Yes);
+    {
+        const FileSizeLimit limit(10000);
+        QVERIFY(limit.isValid());
+        saveAs(path);
+    }
+    QCOMPARE(answers->titles(), (QStringList{"Save As", "Save As", "Save File Error"}));
+    QCOMPARE(answers->seen().value(2).text, "LONG.TXT could not be saved as " + QDir::toNativeSeparators(path) + ": " +
+                                                systemMessage(EFBIG) +
+                                                ". Choose a folder you can write to and that has free space.");
+    QVERIFY(!simulator->withCamera([](sim::Camera& c) { return c.faults().isEmpty(); }));
+    QCOMPARE(contentsOf(path), QByteArray("keep me"));
+    QCOMPARE(namesIn(target), QStringList{"LONG.TXT"});
+}
+
 void DiskTest::saveAsCutShort_data()
 {
     QTest::addColumn<bool>("stopped");
@@ -577,12 +617,23 @@ void DiskTest::longestListing()
     for (int i = 0; i <= 65536; ++i)
         listing += "\"F" + QByteArray::number(i).rightJustified(7, '0') + ".TXT\" _____A " + QByteArray::number(i) +
                    "\r";
-    connectToScript([&](ScriptedPeer& s) { s.reply("LS", listing + ":"); });
+    connectToScript([&](ScriptedPeer& s) { s.reply("LS", listing + ":", 1); });
     ui()->LSPushButton->click();
     QCOMPARE(answers->describe(), QString());
     QCOMPARE(ui()->diskView->topLevelItemCount(), 65536);
     QCOMPARE(ui()->diskView->topLevelItem(65535)->text(0), QStringLiteral("F0065535.TXT"));
     QVERIFY(!row("F0065536.TXT"));
+    // Said in the tab, not left for the user to find out.
+    QVERIFY(!ui()->listingCutLabel->isHidden());
+    QCOMPARE(ui()->listingCutLabel->text(),
+             QStringLiteral("This folder holds 65,537 entries: the list shows the first 65,536, in the card's order, "
+                            "and no more. Move entries into other folders to reach the rest."));
+    // A whole listing says nothing.
+    silentPeer->withScript([](ScriptedPeer& s) { s.reply("LS", "ACK\r\"A.TXT       \" _____A 1\r:"); });
+    ui()->LSPushButton->click();
+    QCOMPARE(answers->describe(), QString());
+    QCOMPARE(ui()->diskView->topLevelItemCount(), 1);
+    QVERIFY(ui()->listingCutLabel->isHidden());
 }
 
 void DiskTest::deleteEntry_data()
@@ -1035,6 +1086,150 @@ void DiskTest::hostileNamesFromTheCamera()
     QCOMPARE(ui()->volumeIdentificationValue->text(), QStringLiteral("0xF00D"));
     QCOMPARE(ui()->volumeLabelValue->text(), QStringLiteral("NO NAME    "));
     QCOMPARE(ui()->countOfDataSectorsValue->text(), QStringLiteral("1,979,904"));
+}
+
+// Names from the card are shown as they are: markup in them is not read as markup, whether
+// in the list, the question before deleting, a box or the disk information.
+void DiskTest::markupInNamesShownAsText()
+{
+    const QString name = QStringLiteral("<b>x</b>.htm");
+    connectToScript([](ScriptedPeer& s) {
+        s.reply("LS", "ACK\r\"<b>x</b>.htm\" _____A 4\r\"<I>Y</I>    \" ____D_\r:");
+        s.reply("DI", "ACK\r\"<b>VOL</b> \" \"<i>F</i>\" ABCDh 0000F00Dh 1979904 512 32 61872 \r:");
+    });
+    ui()->LSPushButton->click();
+    QCOMPARE(answers->describe(), QString());
+    select(name);
+    QCOMPARE(ui()->entryNameEdit->text(), name);
+    // The question shows the name; No leaves the card alone.
+    answers->answerNextQuestion(QMessageBox::No);
+    ui()->RMPushButton->click();
+    QCOMPARE(answers->describe(), "Delete: Delete " + name + " from the card?");
+    answers->clear();
+    // Not a safe name here: the box says so, with the name as it is.
+    ui()->CDPRPushButton->click();
+    QCOMPARE(answers->describe(),
+             "File Transfer Error: \"" + name + "\" is not opened: it is not a safe file name on this computer.");
+    answers->clear();
+    answers->answerNextQuestion(QMessageBox::No);
+    select(QStringLiteral("<I>Y</I>"));
+    ui()->RMPushButton->click();
+    QCOMPARE(answers->describe(), QStringLiteral("Delete: Delete the folder <I>Y</I> from the card?"));
+
+    ui()->DIRefreshButton->click();
+    for (QLabel* label : {ui()->volumeLabelValue, ui()->fileSystemTypeValue})
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(ui()->volumeLabelValue->text(), QStringLiteral("<b>VOL</b> "));
+    QCOMPARE(ui()->fileSystemTypeValue->text(), QStringLiteral("<i>F</i>"));
+}
+
+void DiskTest::namesWithQuotesAreRefusedWithTheReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("control"); // what is pressed or clicked
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("what"); // the character named
+    const QString quote = QStringLiteral("a double quote");
+    QTest::newRow("open") << "A\"B.TXT" << "CDPRPushButton" << "File Transfer Error" << quote;
+    QTest::newRow("save as") << "A\"B.TXT" << "saveAsPushButton" << "Save File Error" << quote;
+    QTest::newRow("delete") << "A\"B.TXT" << "RMPushButton" << "Remove Entry Error" << quote;
+    QTest::newRow("rename") << "A\"B.TXT" << "MVPushButton" << "Rename Entry Error" << quote;
+    QTest::newRow("attributes") << "A\"B.TXT" << "hiddenCheckBox" << "Change Attributes Error" << quote;
+    QTest::newRow("enter a folder") << "D\"IR" << "CDPRPushButton" << "Change Directory Error" << quote;
+    QTest::newRow("a tab in the name") << "T\tB.TXT" << "RMPushButton" << "Remove Entry Error"
+                                       << "the control character 0x09";
+}
+
+// The camera's commands carry names in double quotes: a listed name holding one cannot be
+// sent back. The box says so, rather than blaming the program, and the camera hears nothing.
+void DiskTest::namesWithQuotesAreRefusedWithTheReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, control);
+    QFETCH(QString, title);
+    QFETCH(QString, what);
+    connectToScript([](ScriptedPeer& s) {
+        s.reply("LS", "ACK\r\"A\"B.TXT     \" _____A 4\r\"D\"IR        \" ____D_\r\"T\tB.TXT     \" _____A 4\r:");
+        s.replyToOthers("ACK\r:");
+    });
+    ui()->LSPushButton->click();
+    QCOMPARE(answers->describe(), QString());
+    silentPeer->withScript([](ScriptedPeer& s) { s.clearCommands(); });
+    select(name);
+    ui()->entryNameEdit->setText(QStringLiteral("NEW.TXT"));
+    answers->chooseFile(QDir(savingFolder()).filePath(QStringLiteral("copy")));
+    answers->answerNextQuestion(QMessageBox::Yes);
+    window->findChild<QAbstractButton*>(control)->click();
+    QCOMPARE(answers->describe(),
+             title + ": " + name + " cannot be reached from here: its name holds " + what +
+                 ", and the camera's commands carry names in double quotes on one line, so the camera would hear "
+                 "another name. Rename it on a computer with a card reader.");
+    QCOMPARE(silentPeer->withScript([](ScriptedPeer& s) { return s.commands(); }), QList<QByteArray>());
+    // The controls show the entry as listed again.
+    QCOMPARE(ui()->entryNameEdit->text(), control == QLatin1String("MVPushButton") ? name : QStringLiteral("NEW.TXT"));
+    QVERIFY(!ui()->hiddenCheckBox->isChecked());
+    QCOMPARE(rows().size(), 3);
+}
+
+void DiskTest::charactersTheCardCannotStore_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("box"); // "" when it goes to the card
+    QTest::addColumn<QByteArray>("stored"); // the bytes of NOTES.TXT afterwards
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString cannot = QStringLiteral(", which the camera's card cannot store: it takes Latin-1 characters only (the "
+                                          "letters, digits and signs of Western European languages). Nothing was sent "
+                                          "to the camera.");
+    QTest::newRow("an emoji in a new file's name")
+        << "newFileNameEdit" << emoji + ".TXT"
+        << "New File Error: The file name holds \"" + emoji + "\" (U+1F600)" + cannot << QByteArray();
+    QTest::newRow("two kinds in the text to append, each named once")
+        << "newTextToAppendEdit" << QString::fromUtf8("5 \xE2\x82\xAC or 6 \xE2\x82\xAC \xE2\x86\x92 ok")
+        << QString::fromUtf8("New File Error: The text to append holds \"\xE2\x82\xAC\" (U+20AC), \"\xE2\x86\x92\" "
+                             "(U+2192)") + cannot
+        << QByteArray();
+    QTest::newRow("Latin-1 goes as its bytes")
+        << "newTextToAppendEdit" << QString::fromUtf8("caf\xC3\xA9 \xC2\xB0" "C") << "" << QByteArray("caf\xE9 \xB0" "C\r\n");
+    QTest::newRow("a new folder's name")
+        << "newFolderNameEdit" << QString::fromUtf8("\xCE\xB1") << QString::fromUtf8("New Folder Error: The folder name holds \"\xCE\xB1\" (U+03B1)") + cannot
+        << QByteArray();
+    QTest::newRow("a new name")
+        << "entryNameEdit" << emoji + ".TXT" << "Rename Entry Error: The new name holds \"" + emoji + "\" (U+1F600)" + cannot
+        << QByteArray();
+}
+
+// Characters the card cannot carry are refused by name, not changed into "?".
+void DiskTest::charactersTheCardCannotStore()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, box);
+    QFETCH(QByteArray, stored);
+    connectAndList();
+    select("README.TXT");
+    ui()->newFileNameEdit->setText(QStringLiteral("NOTES.TXT"));
+    ui()->newTextToAppendEdit->setText(QStringLiteral("hello"));
+    ui()->newFolderNameEdit->setText(QStringLiteral("PICS"));
+    window->findChild<QLineEdit*>(edit)->setText(typed);
+    const QStringList before = cardNames();
+    QPushButton* button = edit == QLatin1String("newFolderNameEdit") ? ui()->MKPushButton
+                          : edit == QLatin1String("entryNameEdit")   ? ui()->MVPushButton
+                                                                      : ui()->PLPushButton;
+    button->click();
+    QCOMPARE(answers->describe(), box);
+    if (!box.isEmpty()) {
+        QCOMPARE(cardNames(), before);
+        // What was typed stays, to be put right.
+        QCOMPARE(window->findChild<QLineEdit*>(edit)->text(), typed);
+        return;
+    }
+    QCOMPARE(simulator->withCamera([](sim::Camera& c) {
+        QByteArray bytes;
+        c.card().read("NOTES.TXT", &bytes);
+        return bytes;
+    }),
+             stored);
 }
 
 void DiskTest::plantedLinkIsNotFollowed()

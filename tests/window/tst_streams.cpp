@@ -2,6 +2,7 @@
 // window receives (across streams, after the camera is lost, when the file fails), the
 // display's pace, the status bar's figures, and the plot over time with its pause and
 // exports.
+#include "oddfiles.h"
 #include "windowfixture.h"
 
 #include "globals.h"
@@ -11,11 +12,14 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <qcustomplot.h>
+
+#include <optional>
 
 namespace {
 
@@ -55,6 +59,7 @@ private Q_SLOTS:
     void recordingHoldsEveryPacket_data();
     void recordingHoldsEveryPacket();
     void recordingKeepsPacketsWhenTheCameraIsLost();
+    void failedWriteStopsOnlyTheRecording_data();
     void failedWriteStopsOnlyTheRecording();
     void displayKeepsItsPace();
     void timePlotPausesAndExports();
@@ -202,22 +207,40 @@ void StreamsTest::recordingKeepsPacketsWhenTheCameraIsLost()
     QVERIFY(!window->streamDisplay->packetRateLabel()->isVisible());
 }
 
+void StreamsTest::failedWriteStopsOnlyTheRecording_data()
+{
+    QTest::addColumn<bool>("full"); // the disk fills; else the file is removed
+    QTest::addColumn<QString>("says");
+    QTest::newRow("file removed") << false << "has been removed or replaced";
+    QTest::newRow("disk full") << true << ": " + systemMessage(EFBIG) + '.';
+}
+
 void StreamsTest::failedWriteStopsOnlyTheRecording()
 {
+    QFETCH(bool, full);
+    QFETCH(QString, says);
     connectToSimulator();
     setModes(false, false);
     watchFetches();
-    const QString path = dir.filePath(QStringLiteral("removed.csv"));
+    const QString path = dir.filePath(QStringLiteral("failing.csv"));
     startRecording(path);
     answers->clear();
+    std::optional<FileSizeLimit> limit;
     button("TCStartPushButton")->click();
     QTRY_VERIFY(results.size() >= 3);
-    QVERIFY(QFile::remove(path));
-    // The next flush (within a second) finds the file gone: one box.
+    if (full) {
+        // Room for a part of the next row only, once some are in the file.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 5000);
+        QVERIFY(limit.emplace(QFileInfo(path).size() + 10).isValid());
+    }
+    else
+        QVERIFY(QFile::remove(path));
+    // The next flush (within a second) fails: one box that names the cause.
     QTRY_VERIFY_WITH_TIMEOUT(!window->streamDisplay->recorder()->isRecording(), 5000);
+    limit.reset();
     QTRY_VERIFY(!answers->describe().isEmpty());
     QCOMPARE(answers->titles(), QStringList{QStringLiteral("Recording Error")});
-    QVERIFY2(answers->describe().contains(QLatin1String("has been removed")), qPrintable(answers->describe()));
+    QVERIFY2(answers->describe().contains(says), qPrintable(answers->describe()));
     QVERIFY(!ui()->actionRecord->isChecked());
     QVERIFY(!window->streamDisplay->recordingLabel()->isVisible());
     // The stream goes on.
@@ -226,7 +249,18 @@ void StreamsTest::failedWriteStopsOnlyTheRecording()
     QCOMPARE(guiState(), QStringLiteral("Busy "));
     window->idleCamera();
     QCOMPARE(answers->titles(), QStringList{QStringLiteral("Recording Error")});
-    QVERIFY(!QFile::exists(path));
+    if (!full) {
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    // The file ends on a whole row.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().endsWith('\n'));
+    const QList<QByteArray> lines = linesOf(path);
+    QVERIFY(lines.size() >= 2);
+    for (const QByteArray& line : lines)
+        QCOMPARE(line.count(','), lines.first().count(','));
 }
 
 void StreamsTest::displayKeepsItsPace()
