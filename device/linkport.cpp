@@ -7,8 +7,10 @@
 #include <QThread>
 
 #ifdef Q_OS_LINUX
+#include <cerrno>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -337,6 +339,22 @@ bool LinkPort::flush()
     if (!m_stream || !onOwnerThread("flush"))
         return false;
     return m_stream->flush();
+}
+
+bool LinkPort::drain()
+{
+    if (!flush())
+        return false;
+#ifdef Q_OS_LINUX
+    if (m_serial && m_serial->port().isOpen()) {
+        int result;
+        do
+            result = ::tcdrain(int(m_serial->port().handle()));
+        while (result != 0 && errno == EINTR);
+        return result == 0;
+    }
+#endif
+    return true;
 }
 
 } // namespace tarsic4

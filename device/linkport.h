@@ -80,6 +80,8 @@ public:
     int peek();
     qint64 write(const char* data, qint64 size);
     bool flush();
+    // flush(), then waits until a serial port's driver has sent everything written.
+    bool drain();
 
     // Makes reads report nothing until the port is opened again, so that a call still
     // running on the device thread ends at once. Safe from any thread.

@@ -6,8 +6,10 @@
 #include <QMutexLocker>
 #include <QWaitCondition>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 namespace tarsic4 {
 
@@ -22,6 +24,12 @@ void SerialLink::Sleep::msleep(unsigned long msecs)
     QWaitCondition never;
     QMutexLocker lock(&mutex);
     never.wait(&mutex, msecs);
+}
+
+void SerialLink::Sleep::nsleep(qint64 nsecs)
+{
+    if (nsecs > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(nsecs));
 }
 
 SerialLink::SerialLink()
@@ -50,18 +58,32 @@ void SerialLink::begin(unsigned long baud)
 {
     if (_traffic)
         _traffic->rateChanged(long(baud));
-    Sleep::msleep(1);
+    // A new rate garbles the bytes still going out at the old one.
+    _waitUntilSent();
     port.setBaudRate(qint32(baud));
-    Sleep::msleep(1);
 }
 
 void SerialLink::end()
 {
     if (_traffic)
         _traffic->flushed();
-    Sleep::msleep(1);
-    port.flush();
-    Sleep::msleep(1);
+    _waitUntilSent();
+}
+
+void SerialLink::_waitUntilSent()
+{
+    // The driver says when a serial port has sent everything; a pseudo-terminal or a network
+    // port does not, so also wait out the line time of what was written.
+    port.drain();
+    Sleep::nsleep(_sentBy - _timer.nsecsElapsed());
+}
+
+void SerialLink::_sending(size_t bytes)
+{
+    const long baud = port.baudRate();
+    if (baud <= 0 || bytes == 0)
+        return;
+    _sentBy = std::max(_sentBy, _timer.nsecsElapsed()) + qint64(bytes) * 10'000'000'000LL / baud;
 }
 
 int SerialLink::read()
@@ -77,6 +99,7 @@ size_t SerialLink::write(uint8_t c)
     const char byte = char(c);
     if (_traffic)
         _traffic->sent(&byte, 1);
+    _sending(1);
     return port.write(&byte, 1) == 1 ? 1 : 0;
 }
 
@@ -85,6 +108,7 @@ size_t SerialLink::write(const char* str)
     const qint64 n = qint64(std::strlen(str));
     if (_traffic)
         _traffic->sent(str, size_t(n));
+    _sending(size_t(n));
     const qint64 written = port.write(str, n);
     return written > 0 ? size_t(written) : 0;
 }
@@ -93,6 +117,7 @@ size_t SerialLink::write(const uint8_t* buffer, size_t size)
 {
     if (_traffic)
         _traffic->sent(reinterpret_cast<const char*>(buffer), size);
+    _sending(size);
     const qint64 written = port.write(reinterpret_cast<const char*>(buffer), qint64(size));
     return written > 0 ? size_t(written) : 0;
 }

@@ -20,7 +20,9 @@ public:
     SerialLink();
     explicit SerialLink(int port);
 
+    // Sets the line's rate, once what was written at the old one has gone out.
     void begin(unsigned long baud);
+    // Waits until everything written has gone out on the line.
     void end();
     int read();
     size_t write(uint8_t c);
@@ -87,10 +89,17 @@ private:
     {
     public:
         static void msleep(unsigned long msecs);
+        static void nsleep(qint64 nsecs);
     };
+
+    // Counts `bytes` handed to the line now towards the time it is busy sending.
+    void _sending(size_t bytes);
+    void _waitUntilSent();
 
     int _port;
     QElapsedTimer _timer;
+    // When the line has sent everything written to it, at 10 bits a byte (on _timer, ns).
+    qint64 _sentBy = 0;
     // Null unless someone watches the line, so that watching nobody costs one test.
     std::unique_ptr<TrafficRecorder> _traffic;
 };

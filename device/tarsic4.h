@@ -37,6 +37,13 @@ public:
     bool wasStopped() const;
     // Safe from any thread: the line hung up or failed since the port was opened.
     bool lineLost() const;
+    // Safe from any thread: a transfer that was stopped or fell silent past its deadline may
+    // still be coming in. The next command waits for the line to be quiet first.
+    bool isDrainPending() const { return _drainMode.load() != DRAIN_NONE; }
+    // Reads and drops the rest of such a transfer now, so that the next command need not wait
+    // for it: progress comes as Drain reports, and requestStop() leaves what is still to come
+    // pending. 0 once the line is quiet (at once when nothing was pending), else a code.
+    int drainLine();
 
     // Connection
     int begin();
@@ -219,11 +226,16 @@ private:
     // Throws when a stop was asked for the running operation.
     void _checkStop();
     void _report(bool force);
-    // The operation was stopped with `bytes` of its reply still to come: discard them first.
-    void _expectDrain(long long bytes);
+    // A transfer failed with `code` and `bytes` of its reply still to come (0: not known):
+    // when it was stopped or ran out of time, the camera may still send them.
+    void _expectDrain(long long bytes, int code);
     // Discards what a stopped transfer still sends, until the known size has come or the
     // line was quiet for quietMs (limitMs at most). Throws when stopped.
     void _drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce);
+    // _drain() with the wait that the pending transfer calls for, when one is pending.
+    void _drainPending();
+    // More than any answer of the idle step or the reset: a transfer is on the line.
+    static constexpr unsigned long BUSY_LINE_BYTES = 256;
 
     uint32_t _timeout = 0;
     uint32_t _milliseconds = 0;
@@ -246,7 +258,7 @@ private:
     std::atomic<unsigned> _stopOperation{0};
     std::atomic<bool> _stopped{false};
     bool _commandWritten = false;
-    DrainMode _drainMode = DRAIN_NONE;
+    std::atomic<DrainMode> _drainMode{DRAIN_NONE};
     unsigned long _drainBytes = 0;
     unsigned long _bytesRead = 0; // every byte the engine took from the line
 };

@@ -11,32 +11,29 @@ constexpr int BeginAttempts = 4;
 constexpr unsigned long ResetTimeout = 2250;
 constexpr unsigned long SetupTimeout = 1000;
 constexpr unsigned long SleepTimeout = 1000;
-// The line counts as free of an earlier transfer once it was quiet this long at a rate.
-constexpr uint32_t SettleQuietMs = 50;
+// A transfer going out delivers bytes every few milliseconds, even through a USB adapter: a
+// line that brings nothing for this long at a rate carries none.
+constexpr uint32_t SettleWatchMs = 3;
 // The longest transfer the camera makes: a 640 x 480 frame at 115200 baud.
 constexpr uint32_t SettleLimitMs = 60000;
 constexpr unsigned long CameraRates[] = {230400ul, 115200ul};
-// More than a banner's worth of other bytes during a failed attempt.
-constexpr unsigned long SettleAgainBytes = 256;
+constexpr uint8_t Wake[] = {0, 0, 0};
+constexpr uint8_t WakeAndReset[] = {0, 0, 0, '\r', 'R', 'S', '\r'};
 } // namespace
 
 void Camera::_settleLine()
 {
     // A stopped transfer of known size first, then whatever an earlier session left: zero
-    // bytes end a stream at either rate (a camera at its prompt ignores them); a transfer
-    // goes on to its end, so wait until the line is quiet at each rate the camera sends at.
+    // bytes end a stream at either rate (a camera at its prompt ignores them), but a transfer
+    // goes on to its end and the camera hears nothing meanwhile. So watch each rate the camera
+    // sends at briefly, and wait only while bytes come.
     if (_drainMode == DRAIN_KNOWN)
         _drain(1000, 0, true);
     for (unsigned long rate : CameraRates) {
         _com.begin(rate);
-        for (int i = 0; i < 3; ++i)
-            _com.write(uint8_t(0));
-        _com.end();
-    }
-    for (unsigned long rate : CameraRates) {
-        _com.begin(rate);
+        _com.write(Wake, sizeof Wake);
         _drainMode = DRAIN_QUIET;
-        _drain(SettleQuietMs, SettleLimitMs, false);
+        _drain(SettleWatchMs, SettleLimitMs, false);
     }
 }
 
@@ -51,9 +48,7 @@ int Camera::_beginAttempt(bool retry, bool lastAttempt)
     const unsigned long rates[] = {lastAttempt ? 115200ul : 230400ul, 115200ul, 19200ul};
     for (unsigned long rate : rates) {
         _com.begin(rate);
-        for (int i = 0; i < 3; ++i)
-            _com.write(uint8_t(0));
-        _com.write("\rRS\r");
+        _com.write(WakeAndReset, sizeof WakeAndReset);
         _com.end();
     }
 
@@ -125,7 +120,7 @@ int Camera::begin()
         }
         retry = true;
         // Data kept coming instead of the banner: a transfer is still going out. Let it end.
-        if (_bytesRead - before > SettleAgainBytes && !_stopped.load() && !_com.lineLost()) {
+        if (_bytesRead - before > BUSY_LINE_BYTES && !_stopped.load() && !_com.lineLost()) {
             try {
                 _settleLine();
             } catch (const Abort& abort) {

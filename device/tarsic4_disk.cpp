@@ -220,7 +220,7 @@ int Camera::filePrint(const char* filePathAndName, uint8_t* buffer, size_t size,
         return int(fileSize);
     } catch (const Abort& abort) {
         // The file's bytes still to come and the prompt.
-        _expectDrain(sized ? (long long)fileSize + 1 - (long long)(_bytesRead - start) : 0);
+        _expectDrain(sized ? (long long)fileSize + 1 - (long long)(_bytesRead - start) : 0, abort.code);
         return abort.code;
     }
 }

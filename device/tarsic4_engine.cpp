@@ -37,12 +37,6 @@ constexpr unsigned long GatherBlock = 1024;
 constexpr int IdleAttempts = 4;
 constexpr unsigned long IdleTimeout = 750;
 
-// A stopped transfer of unknown size is over once the line was quiet this long; one of
-// known size once its bytes came or the camera paused for as long as a column may take.
-constexpr uint32_t DrainQuietMs = 250;
-constexpr uint32_t DrainKnownQuietMs = 1000;
-constexpr uint32_t DrainLimitMs = 60000;
-
 } // namespace
 
 Camera::Camera()
@@ -237,12 +231,10 @@ int Camera::idleCamera()
     if (!_com.usable())
         return ERROR_INVALID_CALL;
     OperationScope operation(*this);
-    if (_drainMode != DRAIN_NONE) {
-        try {
-            _drain(_drainMode == DRAIN_KNOWN ? DrainKnownQuietMs : DrainQuietMs, DrainLimitMs, true);
-        } catch (const Abort& abort) {
-            return abort.code;
-        }
+    try {
+        _drainPending();
+    } catch (const Abort& abort) {
+        return abort.code;
     }
     char expected[24];
     const int length = std::snprintf(expected, sizeof expected, ":ACK\rTarsic4 v%d.%02d\r:",
@@ -251,6 +243,7 @@ int Camera::idleCamera()
         return ERROR_COMMAND_OVERFLOW;
     int last = ERROR_NOT_RESPONDING;
     for (_idleAttempts = IdleAttempts; _idleAttempts > 0; --_idleAttempts) {
+        const unsigned long before = _bytesRead;
         try {
             _setReadTimeout(IdleTimeout);
             // Three zero bytes, then "\rGV\r", in one write. Its answer comes even when a
@@ -264,6 +257,16 @@ int Camera::idleCamera()
             last = abort.code;
             if (_stopped.load() || _com.lineLost())
                 break;
+        }
+        // Data kept coming instead of the answer: a transfer is still going out (a camera that
+        // stalled and went on), and the camera hears nothing until it ends. Let it end.
+        if (_bytesRead - before > BUSY_LINE_BYTES) {
+            try {
+                _drainMode = DRAIN_QUIET;
+                _drainPending();
+            } catch (const Abort& abort) {
+                return abort.code;
+            }
         }
     }
     return last;

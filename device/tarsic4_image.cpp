@@ -50,7 +50,7 @@ int Camera::sendBitmap(Bitmap* pointer)
         _waitForIdle();
     } catch (const Abort& abort) {
         // The pixels, their line end and the prompt.
-        _expectDrain((long long)sizeof pointer->pixels + 2 - (long long)(_bytesRead - start));
+        _expectDrain((long long)sizeof pointer->pixels + 2 - (long long)(_bytesRead - start), abort.code);
         return abort.code;
     }
     return SUCCESS;
@@ -97,7 +97,7 @@ int Camera::sendFrame(int horizontalResolution, int verticalResolution, uint16_t
         _waitForIdle();
     } catch (const Abort& abort) {
         // The columns still to come and the prompt.
-        _expectDrain((long long)(width - x) * columnBytes + 1 - (long long)(_bytesRead - columnStart));
+        _expectDrain((long long)(width - x) * columnBytes + 1 - (long long)(_bytesRead - columnStart), abort.code);
         return abort.code;
     }
     return SUCCESS;

@@ -10,6 +10,11 @@ namespace {
 
 // A line that was sending counts as quiet only after a pause this long.
 constexpr uint32_t DrainBusyQuietMs = 500;
+// A transfer of unknown size is over once the line was quiet this long; one of known size
+// once its bytes came or the camera paused for as long as a column may take.
+constexpr uint32_t DrainQuietMs = 250;
+constexpr uint32_t DrainKnownQuietMs = 1000;
+constexpr uint32_t DrainLimitMs = 60000;
 
 // Line time of `bytes` at 10 bits a byte, in milliseconds.
 uint32_t lineMs(unsigned long bytes, long baud)
@@ -100,9 +105,11 @@ void Camera::_report(bool force)
     _observer(_progress);
 }
 
-void Camera::_expectDrain(long long bytes)
+void Camera::_expectDrain(long long bytes, int code)
 {
-    if (!_stopped.load())
+    // A camera that fell silent past the deadline may go on where it stopped; on a lost line
+    // nothing more comes.
+    if (!(_stopped.load() || code == ERROR_NOT_RESPONDING) || _com.lineLost() || _com.interrupted())
         return;
     if (bytes > 0) {
         _drainMode = DRAIN_KNOWN;
@@ -110,6 +117,23 @@ void Camera::_expectDrain(long long bytes)
     } else {
         _drainMode = DRAIN_QUIET;
     }
+}
+
+void Camera::_drainPending()
+{
+    if (_drainMode != DRAIN_NONE)
+        _drain(_drainMode == DRAIN_KNOWN ? DrainKnownQuietMs : DrainQuietMs, DrainLimitMs, true);
+}
+
+int Camera::drainLine()
+{
+    OperationScope operation(*this);
+    try {
+        _drainPending();
+    } catch (const Abort& abort) {
+        return abort.code;
+    }
+    return SUCCESS;
 }
 
 void Camera::_drain(uint32_t quietMs, uint32_t limitMs, bool reportAtOnce)

@@ -210,15 +210,17 @@ OutputChunk Camera::takeOutput(qsizetype maxBytes)
         return chunk;
     if (m_queue.empty() && m_stream && m_stream->readyAt() <= now()) {
         QByteArray piece = m_stream->next();
-        if (piece.isEmpty()) {
-            m_stream.reset();
-        } else {
+        const bool dry = piece.isEmpty();
+        if (!dry) {
             Pending p;
             p.bytes = std::move(piece);
             p.baud = m_baud;
             p.readyAt = now();
             m_queue.push_back(std::move(p));
         }
+        // Done with its last piece, the camera hears a command that follows it at once.
+        if (dry || m_stream->atEnd())
+            m_stream.reset();
     }
     if (m_queue.empty() || m_queue.front().readyAt > now())
         return chunk;

@@ -42,6 +42,7 @@ public:
     }
 
     bool endsOnInput() const override { return false; }
+    bool atEnd() const override { return m_column > (Picture::Width >> m_hShift); }
 
 private:
     Picture m_picture;

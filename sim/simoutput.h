@@ -16,6 +16,8 @@ public:
     // A packet stream ends when the host sends anything; a transfer (a frame) goes on to
     // its end, and the camera does not hear the line until then.
     virtual bool endsOnInput() const { return true; }
+    // The last piece was taken: the camera is done with it and hears the line again.
+    virtual bool atEnd() const { return false; }
 };
 
 // Bytes the camera hands to the line, all at one rate.

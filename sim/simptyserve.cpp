@@ -4,7 +4,10 @@
 #include "simpacer.h"
 #include "simpty.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
@@ -47,26 +50,35 @@ HostRates hostRates(int master)
     return {speedToBaud(::cfgetospeed(&tio)), speedToBaud(::cfgetispeed(&tio))};
 }
 
-int msUntil(Pacer::Clock::time_point t)
-{
-    using namespace std::chrono;
-    const auto left = duration_cast<microseconds>(t - Pacer::Clock::now()).count();
-    return left <= 0 ? 1 : int((left + 999) / 1000);
-}
-
-// A chunk taken from the camera and not yet fully written.
+// A chunk taken from the camera, on the line until its last byte has crossed it.
 struct Staged {
     QByteArray bytes;
     qsizetype offset = 0;
     qint32 baud = 0;
-    bool heard = false; // the host listens at the chunk's rate
+    Pacer::Clock::time_point due; // when it has crossed the line and may reach the host
     bool hangUp = false;
 
     bool isEmpty() const { return offset >= bytes.size() && !hangUp; }
 };
 
+// Host bytes on their way to the camera: it hears them once the line has carried them.
+struct Arriving {
+    RatedBytes piece;
+    Pacer::Clock::time_point due;
+};
+
 constexpr qsizetype UnpacedChunk = 65536;
 constexpr int AbsentHostPollMs = 20;
+
+// Waits on the descriptors until `until` (none: for ever), to the microsecond.
+int pollUntil(pollfd* fds, nfds_t count, std::optional<Pacer::Clock::time_point> until)
+{
+    if (!until)
+        return ::ppoll(fds, count, nullptr, nullptr);
+    const auto left = std::max<std::chrono::nanoseconds>(std::chrono::nanoseconds(0), *until - Pacer::Clock::now());
+    const timespec ts{time_t(left.count() / 1'000'000'000), long(left.count() % 1'000'000'000)};
+    return ::ppoll(fds, count, &ts, nullptr);
+}
 
 } // namespace
 
@@ -99,10 +111,15 @@ bool PtySimulator::waitForHost()
 
 void PtySimulator::serve()
 {
+    using Clock = Pacer::Clock;
     // A name of its own, so the camera's work can be told apart from its host's.
     pthread_setname_np(pthread_self(), "tarsic4-sim");
-    Pacer pacer;
+    const bool paced = m_options.paced;
+    Pacer pacer;         // the camera's output
+    Pacer inputLine;     // the host's bytes towards the camera
     Staged staged;
+    std::deque<Arriving> arriving;
+    bool follows = false; // the camera had more output ready when the last chunk went on the line
     HostRateLog rates;
     char buffer[4096];
     // In packet mode every read starts with a status byte, and every change of the host's
@@ -112,15 +129,33 @@ void PtySimulator::serve()
 
     const auto hostGone = [&] {
         staged = Staged();
+        arriving.clear();
         std::lock_guard<std::mutex> lock(m_mutex);
         m_camera.discardOutput(); // a line nobody listens to loses what is sent on it
     };
+    // The camera hears a piece at its own rate, or one at another rate as noise.
+    const auto deliver = [&](const RatedBytes& piece) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const qint32 rate = staged.offset < staged.bytes.size() ? staged.baud : m_camera.lineRate();
+        m_camera.receive(piece.bytes, piece.baud == rate);
+        follows = false; // what the camera sends next may answer it, so it cannot come sooner
+    };
 
     for (;;) {
-        // Output: as much as the line takes now.
-        int timeoutMs = -1;
+        std::optional<Clock::time_point> wake;
+        const auto wakeAt = [&wake](Clock::time_point t) { wake = wake ? std::min(*wake, t) : t; };
+
+        while (!arriving.empty() && arriving.front().due <= Clock::now()) {
+            deliver(arriving.front().piece);
+            arriving.pop_front();
+        }
+        if (!arriving.empty())
+            wakeAt(arriving.front().due);
+
+        // Output: every chunk whose line time is up, and the next one onto the line.
         bool terminalFull = false;
         for (;;) {
+            const Clock::time_point now = Clock::now();
             if (staged.isEmpty()) {
                 qint64 until;
                 qint32 rate;
@@ -132,42 +167,45 @@ void PtySimulator::serve()
                 if (until < 0)
                     break;
                 if (until > 0) {
-                    timeoutMs = int(until);
+                    wakeAt(now + std::chrono::milliseconds(until));
                     break;
                 }
-                const auto now = Pacer::Clock::now();
-                qsizetype allowed = UnpacedChunk;
-                // Unpaced output still spends line time on bytes nobody hears, so a stream
-                // at a rate the host does not listen at cannot spin.
-                if (m_options.paced || pacer.wakeTime(rate) > now) {
-                    allowed = pacer.allowance(now, rate);
-                    if (allowed == 0) {
-                        timeoutMs = msUntil(pacer.wakeTime(rate));
-                        break;
-                    }
-                }
+                // Unpaced output still spends line time on bytes nobody hears, so a stream at
+                // a rate the host does not listen at cannot spin.
+                const bool heard = hostRates(m_master).receive == rate;
+                const bool timed = paced || !heard;
                 OutputChunk chunk;
+                bool more;
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
-                    chunk = m_camera.takeOutput(allowed);
+                    chunk = m_camera.takeOutput(timed ? pacer.chunkBytes(rate) : UnpacedChunk);
+                    more = m_camera.msUntilOutput() == 0;
                 }
                 if (chunk.isEmpty())
                     break;
-                if (chunk.flushInputFirst)
+                if (chunk.flushInputFirst) {
                     ::tcflush(m_master, TCIFLUSH);
+                    arriving.clear();
+                }
                 staged = Staged();
                 staged.bytes = chunk.bytes;
                 staged.baud = chunk.baud;
                 staged.hangUp = chunk.hangUpAfter;
-                staged.heard = hostRates(m_master).receive == chunk.baud;
-                if (m_options.paced || !staged.heard)
-                    pacer.consume(chunk.bytes.size(), chunk.baud);
-                if (!staged.heard)
-                    staged.offset = staged.bytes.size(); // garbage to the host: dropped
+                staged.due = timed ? pacer.send(now, chunk.bytes.size(), chunk.baud, follows) : now;
+                follows = more;
+            }
+            if (staged.due > now) {
+                wakeAt(staged.due);
+                break;
             }
             if (staged.offset < staged.bytes.size()) {
-                const ssize_t n = ::write(m_master, staged.bytes.constData() + staged.offset,
-                                          size_t(staged.bytes.size() - staged.offset));
+                // Bytes at a rate the host does not listen at are garbage to it: dropped.
+                if (staged.offset == 0 && hostRates(m_master).receive != staged.baud)
+                    staged.offset = staged.bytes.size();
+                const ssize_t n = staged.offset < staged.bytes.size()
+                    ? ::write(m_master, staged.bytes.constData() + staged.offset,
+                              size_t(staged.bytes.size() - staged.offset))
+                    : 0;
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0 && errno == EAGAIN) {
@@ -199,15 +237,15 @@ void PtySimulator::serve()
                 streaming = m_camera.isStreaming();
             }
             if (streaming) {
-                timeoutMs = 0;
+                wakeAt(now);
                 break;
             }
         }
 
-        // Wait for input, room in the terminal, the next output time or a stop request.
+        // Wait for input, room in the terminal, the next due time or a stop request.
         pollfd fds[2] = {{m_stopPipe[0], POLLIN, 0},
                          {m_master, short(POLLIN | (terminalFull ? POLLOUT : 0)), 0}};
-        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR)
+        if (pollUntil(fds, 2, wake) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN)
             return;
@@ -216,18 +254,22 @@ void PtySimulator::serve()
 
         bool gone = !(fds[1].revents & POLLIN);
         while (!gone) {
+            // The rate before the read is the one data came at: a change of it would have
+            // been reported first.
+            const qint32 sentAt = hostRates(m_master).send;
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0) {
-                const qint32 hostSends = hostRates(m_master).send;
                 if (packets && buffer[0] != TIOCPKT_DATA) {
-                    rates.seen(hostSends); // a status report: the host changed its settings
+                    rates.seen(hostRates(m_master).send); // a status report: the host changed its settings
                     continue;
                 }
                 const QByteArrayView bytes = packets ? QByteArrayView(buffer + 1, n - 1) : QByteArrayView(buffer, n);
-                std::lock_guard<std::mutex> lock(m_mutex);
-                for (const RatedBytes& piece : rates.take(bytes, hostSends)) {
-                    const qint32 rate = staged.offset < staged.bytes.size() ? staged.baud : m_camera.lineRate();
-                    m_camera.receive(piece.bytes, piece.baud == rate);
+                const Clock::time_point now = Clock::now();
+                for (const RatedBytes& piece : rates.take(bytes, sentAt)) {
+                    if (paced)
+                        arriving.push_back({piece, inputLine.send(now, piece.bytes.size(), piece.baud, false)});
+                    else
+                        deliver(piece);
                 }
                 continue;
             }
