@@ -40,6 +40,15 @@ public:
     void answer(const QByteArray& command, const Chunks& chunks) { m_timed.insert(command, chunks); }
     // How many lines the host sent that start with this command.
     int sent(const QByteArray& command) const { return m_sent.value(command); }
+    // When the host first sent it, on the test's clock.
+    uint32_t firstSentAt(const QByteArray& command) const { return m_firstSentAt.value(command); }
+    // Bytes that come whatever the host does (a transfer still going out): `chunk` every
+    // `everyMs` until `untilMs`.
+    void pour(const QByteArray& chunk, uint32_t everyMs, uint32_t untilMs)
+    {
+        for (uint32_t at = now; at < untilMs; at += everyMs)
+            schedule(at, chunk);
+    }
 
     qint64 bytesAvailable() override
     {
@@ -104,6 +113,8 @@ private:
         const QByteArray answer = m_peer.feed(piece, m_baud);
         const QByteArray name = m_line.split(' ').value(0);
         m_line.clear();
+        if (!m_sent.contains(name))
+            m_firstSentAt.insert(name, now);
         ++m_sent[name];
         if (!m_timed.contains(name)) {
             schedule(now, answer);
@@ -137,6 +148,7 @@ private:
     QHash<QByteArray, Chunks> m_timed;
     QHash<QByteArray, bool> m_answered;
     QHash<QByteArray, int> m_sent;
+    QHash<QByteArray, uint32_t> m_firstSentAt;
     QList<Pending> m_pending;
     QByteArray m_ready;
 };
@@ -259,6 +271,8 @@ private Q_SLOTS:
     void justInsideAndOutside();
     void resetSweepRates_data();
     void resetSweepRates();
+    void settleBeforeReset_data();
+    void settleBeforeReset();
 };
 
 void DeadlineTest::justInsideAndOutside_data()
@@ -328,6 +342,37 @@ void DeadlineTest::resetSweepRates()
     if (refuses230400) {
         QCOMPARE(camera.peer.commands().count("BM 230400"), 3);
         QCOMPARE(camera.peer.commands().count("BM 115200"), 1);
+    }
+}
+
+void DeadlineTest::settleBeforeReset_data()
+{
+    QTest::addColumn<uint32_t>("transferMs"); // 0: a quiet line
+    QTest::addColumn<uint32_t>("everyMs");
+    QTest::newRow("quiet line") << 0u << 0u;
+    QTest::newRow("a frame still going out") << 3000u << 2u;
+    QTest::newRow("a transfer with pauses") << 3000u << 200u;
+}
+
+void DeadlineTest::settleBeforeReset()
+{
+    QFETCH(uint32_t, transferMs);
+    QFETCH(uint32_t, everyMs);
+    TimedCamera camera;
+    const uint32_t start = now;
+    if (transferMs > 0)
+        camera.line->pour("DAT: " + QByteArray(40, '\x22'), everyMs, start + transferMs);
+    QCOMPARE(Tarsic.begin(), 0);
+    QCOMPARE(camera.peer.resets(), 1);
+    const uint32_t reset = camera.line->firstSentAt("RS");
+    if (transferMs == 0) {
+        // A quiet line costs a few milliseconds: a brief watch at each of the camera's rates.
+        QVERIFY2(reset - start <= 10, qPrintable(QString::number(reset - start)));
+    } else {
+        // The reset goes out once the transfer has ended and the line was quiet for a while,
+        // so a camera that hears nothing while it sends does hear it.
+        QVERIFY2(reset >= start + transferMs, qPrintable(QString::number(reset - start)));
+        QVERIFY2(reset <= start + transferMs + 1000, qPrintable(QString::number(reset - start)));
     }
 }
 

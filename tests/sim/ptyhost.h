@@ -81,6 +81,31 @@ public:
 
     QByteArray readFor(int ms) { return readUntil({}, ms); }
 
+    // Reads `count` bytes (fewer when the time is up), noting after each read how many had
+    // come and when, in nanoseconds on `clock`.
+    QByteArray readCount(qsizetype count, int timeoutMs, const QElapsedTimer& clock,
+                         QList<QPair<qsizetype, qint64>>* arrivals = nullptr)
+    {
+        QByteArray got;
+        QElapsedTimer timer;
+        timer.start();
+        while (got.size() < count && timer.elapsed() < timeoutMs && !m_dead) {
+            pollfd p {m_fd, POLLIN, 0};
+            if (::poll(&p, 1, int(qMax<qint64>(1, timeoutMs - timer.elapsed()))) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(m_fd, buffer, size_t(qMin<qsizetype>(sizeof buffer, count - got.size())));
+            if (n > 0) {
+                got.append(buffer, int(n));
+                if (arrivals)
+                    arrivals->append({got.size(), clock.nsecsElapsed()});
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                m_dead = true;
+            }
+        }
+        return got;
+    }
+
     // The simulator closed its side.
     bool isDead() const { return m_dead; }
     int fd() const { return m_fd; }

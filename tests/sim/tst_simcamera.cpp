@@ -64,6 +64,7 @@ private Q_SLOTS:
     void faults();
     void hangUp();
     void streamIsPulledAndStopsOnInput();
+    void hearsTheLineOnceAFrameIsOut();
 };
 
 void TestSimCamera::replies_data()
@@ -378,6 +379,26 @@ void TestSimCamera::streamIsPulledAndStopsOnInput()
     bench.camera.startStream(std::make_unique<CountingSource>(&made, 2));
     QCOMPARE(bench.drain(), QByteArray("T 1\rT 2\r"));
     QVERIFY(!bench.camera.isStreaming());
+}
+
+void TestSimCamera::hearsTheLineOnceAFrameIsOut()
+{
+    Bench bench;
+    bench.camera.receive("SF 3 3\r", true);
+    QByteArray frame;
+    while (!frame.endsWith(":") || frame.size() < 4 + 80 * (5 + 120 + 1) + 1) {
+        const OutputChunk chunk = bench.camera.takeOutput(1 << 16);
+        QVERIFY(!chunk.isEmpty());
+        frame += chunk.bytes;
+        // Busy sending: what the host sends meanwhile is lost.
+        if (frame.size() == 4 + 126)
+            bench.camera.receive(probe, true);
+    }
+    QCOMPARE(frame.size(), 4 + 80 * (5 + 120 + 1) + 1);
+    // The prompt is the frame's last byte: the next command is heard at once.
+    QCOMPARE(bench.camera.msUntilOutput(), -1);
+    QVERIFY(!bench.camera.isSendingTransfer());
+    QCOMPARE(bench.send(probe), ":" + versionReply());
 }
 
 QTEST_GUILESS_MAIN(TestSimCamera)

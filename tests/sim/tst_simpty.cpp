@@ -81,6 +81,9 @@ private Q_SLOTS:
     void survivesReconnect();
     void hangUpFault();
     void pacing();
+    void neverAheadOfTheLine_data();
+    void neverAheadOfTheLine();
+    void commandRightAfterAFrame();
     void link();
 };
 
@@ -303,6 +306,60 @@ void TestSimPty::pacing()
     QVERIFY(host.write("TX\r"));
     QCOMPARE(host.readUntil(expected, 5000), expected);
     QVERIFY2(timer.elapsed() >= 80, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestSimPty::neverAheadOfTheLine_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<qsizetype>("replySize");
+    QTest::newRow("idle step") << probe << probeReply.size();
+    QTest::newRow("bitmap") << QByteArray("SB\r") << qsizetype(4 + 600 + 2);
+    QTest::newRow("80 x 60 frame") << QByteArray("SF 3 3\r") << qsizetype(4 + 80 * (5 + 120 + 1) + 1);
+}
+
+void TestSimPty::neverAheadOfTheLine()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(qsizetype, replySize);
+    auto simulator = startSimulator(true);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    QVERIFY(negotiate(host, 230400, B230400));
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(host.write(command));
+        QList<QPair<qsizetype, qint64>> arrivals;
+        QCOMPARE(host.readCount(replySize, 5000, clock, &arrivals).size(), replySize);
+        // The command crosses the line, then every byte of the reply: the k-th byte cannot be
+        // here before the line time of the command and k bytes.
+        for (const auto& [count, at] : arrivals) {
+            const qint64 line = (command.size() + count) * 10'000'000'000LL / 230400;
+            QVERIFY2(at >= line, qPrintable(QStringLiteral("%1 bytes after %2 us, line time %3 us")
+                                                .arg(count).arg(at / 1000).arg(line / 1000)));
+        }
+    }
+}
+
+void TestSimPty::commandRightAfterAFrame()
+{
+    // The camera is done with a frame once its prompt went out, and hears what comes next.
+    auto simulator = startSimulator(true);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    QVERIFY(negotiate(host, 230400, B230400));
+    const qsizetype frameReply = 4 + 80 * (5 + 120 + 1) + 1;
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; round < 5; ++round) {
+        QVERIFY(host.write("SF 3 3\r"));
+        const QByteArray frame = host.readCount(frameReply, 5000, clock);
+        QCOMPARE(frame.size(), frameReply);
+        QVERIFY(frame.endsWith(":"));
+        ::usleep(500);
+        QVERIFY(host.write(probe));
+        QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
+    }
 }
 
 void TestSimPty::link()
