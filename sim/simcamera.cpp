@@ -12,6 +12,43 @@ qint64 steadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// A stream that stops for a while once it has sent so many bytes (its first piece unless
+// told), as a camera that stalls and goes on.
+class StallingSource : public OutputSource
+{
+public:
+    StallingSource(std::unique_ptr<OutputSource> source, const FaultSpec& fault, Camera::Clock clock)
+        : m_source(std::move(source))
+        , m_after(std::max<qsizetype>(fault.stallAfter, 1))
+        , m_stallMs(fault.stallMs)
+        , m_clock(std::move(clock))
+    {
+    }
+
+    QByteArray next() override
+    {
+        QByteArray piece = m_source->next();
+        m_sent += piece.size();
+        if (!m_stalled && m_sent >= m_after) {
+            m_stalled = true;
+            m_resumeAt = m_clock() + m_stallMs;
+        }
+        return piece;
+    }
+    qint64 readyAt() const override { return std::max(m_source->readyAt(), m_resumeAt); }
+    bool endsOnInput() const override { return m_source->endsOnInput(); }
+    bool atEnd() const override { return m_source->atEnd(); }
+
+private:
+    std::unique_ptr<OutputSource> m_source;
+    qsizetype m_after;
+    qint64 m_stallMs;
+    Camera::Clock m_clock;
+    qsizetype m_sent = 0;
+    bool m_stalled = false;
+    qint64 m_resumeAt = 0;
+};
+
 } // namespace
 
 Camera::Camera(const CameraOptions& options, Clock clock)
@@ -164,12 +201,15 @@ void Camera::handleLine(const QByteArray& line)
         enqueue(reply, commandBaud);
         return;
     }
+    const OutputSource* streamBefore = m_stream.get();
     if (const Handler* handler = m_commands.find(name))
         (*handler)(words, reply);
     else
         reply = Reply().nck();
-    if (fault)
-        damage(fault->kind, reply);
+    if (fault && fault->kind == Fault::Stall && m_stream && m_stream.get() != streamBefore)
+        m_stream = std::make_unique<StallingSource>(std::move(m_stream), *fault, m_clock);
+    else if (fault)
+        damage(*fault, reply);
     enqueue(reply, commandBaud);
 }
 

@@ -2,6 +2,8 @@
 
 #include "simreply.h"
 
+#include <algorithm>
+
 namespace sim {
 
 void FaultPlan::add(const FaultSpec& fault)
@@ -74,10 +76,33 @@ void cut(Reply& reply, qsizetype keep, bool hangUp)
     segments.last().hangUp = hangUp;
 }
 
+// Holds back what follows the first `keep` bytes until `delayMs` after the command.
+void stall(Reply& reply, qsizetype keep, qint64 delayMs)
+{
+    QList<Segment>& segments = reply.segments();
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        Segment& s = segments[i];
+        if (s.bytes.size() > keep) {
+            Segment rest = s;
+            rest.bytes = s.bytes.mid(keep);
+            rest.delayMs = std::max(s.delayMs, delayMs);
+            rest.flushInput = false;
+            s.bytes.truncate(keep);
+            s.hangUp = false;
+            segments.insert(i + 1, rest);
+            for (qsizetype j = i + 2; j < segments.size(); ++j)
+                segments[j].delayMs = std::max(segments[j].delayMs, delayMs);
+            return;
+        }
+        keep -= s.bytes.size();
+    }
+}
+
 } // namespace
 
-void damage(Fault kind, Reply& reply)
+void damage(const FaultSpec& fault, Reply& reply)
 {
+    const Fault kind = fault.kind;
     switch (kind) {
     case Fault::Garbled:
         garble(reply);
@@ -85,6 +110,9 @@ void damage(Fault kind, Reply& reply)
     case Fault::Truncated:
     case Fault::HangUp:
         cut(reply, reply.size() / 2, kind == Fault::HangUp);
+        break;
+    case Fault::Stall:
+        stall(reply, fault.stallAfter > 0 ? fault.stallAfter : reply.size() / 2, fault.stallMs);
         break;
     default:
         break;

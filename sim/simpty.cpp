@@ -150,6 +150,12 @@ void PtySimulator::injectFault(Fault kind, const QByteArray& command, int errorC
     m_camera.faults().add(FaultSpec{kind, command, errorCode});
 }
 
+void PtySimulator::injectFault(const FaultSpec& fault)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_camera.faults().add(fault);
+}
+
 void PtySimulator::clearFaults()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -42,6 +42,7 @@ public:
     double workerCpuSeconds();
 
     void injectFault(Fault kind, const QByteArray& command = {}, int errorCode = 0);
+    void injectFault(const FaultSpec& fault);
     void clearFaults();
     void setMessagesEnabled(bool on);
     // The user presses the camera's button now and lets go after durationMs (a press

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void progressEndsAtTotal_data();
     void progressEndsAtTotal();
     void stopMidFrameThenCommand();
+    void stallMidFrameThenCommand();
+    void drainAheadOfTheNextCommand();
     void stopOnlyTheRunningOperation();
     void stopDuringIdleStepThenCommand();
     void hangUpEndsTheWait_data();
@@ -179,6 +181,84 @@ void LongWorkTest::stopMidFrameThenCommand()
     // The rest of the frame minus what came before the stop: at least one column.
     QVERIFY(drain.back().done >= 5 + 240 + 1);
     QCOMPARE(Tarsic.sendFrame(3, 3, frameBuffer.data(), 80, 0, 60, 0), 0);
+}
+
+void LongWorkTest::stallMidFrameThenCommand()
+{
+    QVERIFY(connect(true));
+    Recorder recorder;
+    // A paced 160 x 120 frame whose camera stops for 4 s after 40 of its 160 columns, then
+    // sends the rest: the frame runs out of time, as it should.
+    const unsigned long columnBytes = 5 + 240 + 1;
+    sim::FaultSpec stall{sim::Fault::Stall, "SF", 0};
+    stall.stallMs = 4000;
+    stall.stallAfter = qsizetype(40 * columnBytes);
+    m_simulator->injectFault(stall);
+    QCOMPARE(Tarsic.sendFrame(2, 2, frameBuffer.data(), 160, 0, 120, 0), int(ERROR_NOT_RESPONDING));
+    QVERIFY(!Tarsic.wasStopped());
+    QVERIFY(Tarsic.isDrainPending());
+    QCOMPARE(recorder.of(Tarsic4Progress::Frame).back().done, 40ul);
+
+    // The camera comes back and goes on with the frame; the next command waits for the line to
+    // be quiet, saying so, and works at the first try.
+    QTRY_VERIFY_WITH_TIMEOUT(m_simulator->withCamera([](sim::Camera& c) { return c.msUntilOutput() <= 0; }), 10000);
+    Tarsic4_tracking_window_t window{};
+    QCOMPARE(Tarsic.getTrackingWindow(&window), 0);
+    QCOMPARE(window.bottomRightX, 159);
+    QVERIFY(!Tarsic.isDrainPending());
+    const std::vector<Tarsic4Progress> drain = recorder.of(Tarsic4Progress::Drain);
+    QVERIFY(drain.size() >= 2);
+    QCOMPARE(drain.front().total, 120 * columnBytes + 1);
+    QCOMPARE(drain.back().done, drain.back().total);
+    QCOMPARE(Tarsic.sendFrame(3, 3, frameBuffer.data(), 80, 0, 60, 0), 0);
+}
+
+// What the window does while idle after Stop: drainLine() takes the rest of the transfer, a
+// stop of it leaves the rest pending, and the next command then finds the line free.
+void LongWorkTest::drainAheadOfTheNextCommand()
+{
+    QVERIFY(connect(true));
+    Recorder recorder;
+    std::atomic<unsigned long> columns{0};
+    std::atomic<unsigned long> drained{0};
+    Tarsic.setProgressObserver([&](const Tarsic4Progress& p) {
+        recorder.reports.push_back(p);
+        if (p.operation == Tarsic4Progress::Frame)
+            columns = p.done;
+        if (p.operation == Tarsic4Progress::Drain)
+            drained = p.done;
+    });
+    QCOMPARE(Tarsic.drainLine(), 0); // nothing pending: at once
+    QVERIFY(recorder.of(Tarsic4Progress::Drain).empty());
+
+    std::thread stopper([&] {
+        while (columns.load() < 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Tarsic.requestStop();
+        while (drained.load() < 5000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Tarsic.requestStop();
+    });
+    QCOMPARE(Tarsic.sendFrame(2, 2, frameBuffer.data(), 160, 0, 120, 0), int(ERROR_NOT_RESPONDING));
+    QVERIFY(Tarsic.isDrainPending());
+    QCOMPARE(Tarsic.drainLine(), int(ERROR_NOT_RESPONDING));
+    stopper.join();
+    QVERIFY(Tarsic.wasStopped());
+    QVERIFY(Tarsic.isDrainPending());
+    const unsigned long total = recorder.of(Tarsic4Progress::Drain).front().total;
+    const unsigned long first = recorder.of(Tarsic4Progress::Drain).back().done;
+    QVERIFY(first >= 5000 && first < total);
+
+    recorder.reports.clear();
+    QCOMPARE(Tarsic.drainLine(), 0);
+    QVERIFY(!Tarsic.isDrainPending());
+    const std::vector<Tarsic4Progress> rest = recorder.of(Tarsic4Progress::Drain);
+    // Only the rest: reports are throttled, so the first drain took at least what it last said.
+    QCOMPARE(rest.back().done, rest.front().total);
+    QVERIFY(rest.front().total > 0 && rest.front().total <= total - first);
+    recorder.reports.clear();
+    QCOMPARE(Tarsic.getServoPosition(0), 1500);
+    QVERIFY(recorder.of(Tarsic4Progress::Drain).empty());
 }
 
 void LongWorkTest::stopOnlyTheRunningOperation()

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void hangUp();
     void streamIsPulledAndStopsOnInput();
     void hearsTheLineOnceAFrameIsOut();
+    void stallHoldsTheRestBack_data();
+    void stallHoldsTheRestBack();
 };
 
 void TestSimCamera::replies_data()
@@ -398,6 +400,39 @@ void TestSimCamera::hearsTheLineOnceAFrameIsOut()
     // The prompt is the frame's last byte: the next command is heard at once.
     QCOMPARE(bench.camera.msUntilOutput(), -1);
     QVERIFY(!bench.camera.isSendingTransfer());
+    QCOMPARE(bench.send(probe), ":" + versionReply());
+}
+
+void TestSimCamera::stallHoldsTheRestBack_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<qsizetype>("before"); // bytes that come before the stall
+    QTest::addColumn<qsizetype>("size");
+    QTest::newRow("bitmap, half") << QByteArray("SB\r") << qsizetype(303) << qsizetype(606);
+    QTest::newRow("frame, after 10 columns") << QByteArray("SF 3 3\r") << qsizetype(4 + 10 * 126)
+                                             << qsizetype(4 + 80 * 126 + 1);
+}
+
+void TestSimCamera::stallHoldsTheRestBack()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(qsizetype, before);
+    QFETCH(qsizetype, size);
+    Bench bench;
+    FaultSpec fault{Fault::Stall, command.left(2), 0};
+    fault.stallMs = 4000;
+    fault.stallAfter = command.startsWith("SF") ? before - 4 : 0;
+    bench.camera.faults().add(fault);
+    bench.camera.receive(command, true);
+    const qint64 start = bench.now;
+    QByteArray out;
+    while (bench.camera.msUntilOutput() == 0)
+        out += bench.camera.takeOutput(1 << 16).bytes;
+    QCOMPARE(out.size(), before);
+    QVERIFY(bench.camera.msUntilOutput() > 3900);
+    out += bench.drain();
+    QCOMPARE(out.size(), size);
+    QVERIFY(bench.now >= start + 4000);
     QCOMPARE(bench.send(probe), ":" + versionReply());
 }
 
