@@ -33,6 +33,8 @@ const QLatin1String Scheme("rfc2217://");
 constexpr size_t RawChunk = 65536;
 // Long enough for a full command at the slowest rate the camera uses.
 constexpr int WriteTimeoutMsecs = 2000;
+// How long closing waits for the server to end the connection on its side.
+constexpr int CloseWaitMsecs = 250;
 // A peer that stops answering is given up on after this much silence at the TCP level:
 // keep-alive probes once the connection was idle for a while, and a user time-out for data
 // that is never acknowledged.
@@ -230,8 +232,24 @@ NetworkStream::~NetworkStream()
 {
     if (m_readable >= 0)
         ::close(m_readable);
-    if (m_socket >= 0)
+    if (m_socket >= 0) {
+        // A port server lets go of its serial port only once the connection has ended on its
+        // side too: wait briefly for that, so that the next connection finds the port free.
+        if (!m_lost && ::shutdown(m_socket, SHUT_WR) == 0) {
+            QElapsedTimer clock;
+            clock.start();
+            char discard[4096];
+            for (int left = CloseWaitMsecs; left > 0; left = remaining(clock, CloseWaitMsecs)) {
+                pollfd fd{m_socket, POLLIN, 0};
+                if (::poll(&fd, 1, left) <= 0)
+                    break;
+                const ssize_t n = ::recv(m_socket, discard, sizeof discard, 0);
+                if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+                    break;
+            }
+        }
         ::close(m_socket);
+    }
 }
 
 bool NetworkStream::fail(PortOpenFailure failure, const QString& why)

@@ -16,6 +16,7 @@ namespace tarsic4 {
 namespace {
 // How long available() waits for new data when none is there.
 constexpr int AvailableWaitMsecs = 1;
+constexpr qint64 RateChangeMarginNs = 1'000'000;
 }
 
 void SerialLink::Sleep::msleep(unsigned long msecs)
@@ -58,8 +59,10 @@ void SerialLink::begin(unsigned long baud)
 {
     if (_traffic)
         _traffic->rateChanged(long(baud));
-    // A new rate garbles the bytes still going out at the old one.
-    _waitUntilSent();
+    // A new rate garbles the bytes still going out at the old one. A port server on the
+    // network, or the simulator behind a pseudo-terminal, passes them on a little later than
+    // their line time, and only then may the rate change.
+    _waitUntilSent(RateChangeMarginNs);
     port.setBaudRate(qint32(baud));
 }
 
@@ -67,15 +70,15 @@ void SerialLink::end()
 {
     if (_traffic)
         _traffic->flushed();
-    _waitUntilSent();
+    _waitUntilSent(0);
 }
 
-void SerialLink::_waitUntilSent()
+void SerialLink::_waitUntilSent(qint64 marginNs)
 {
     // The driver says when a serial port has sent everything; a pseudo-terminal or a network
     // port does not, so also wait out the line time of what was written.
     port.drain();
-    Sleep::nsleep(_sentBy - _timer.nsecsElapsed());
+    Sleep::nsleep(_sentBy + marginNs - _timer.nsecsElapsed());
 }
 
 void SerialLink::_sending(size_t bytes)

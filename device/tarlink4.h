@@ -94,7 +94,7 @@ private:
 
     // Counts `bytes` handed to the line now towards the time it is busy sending.
     void _sending(size_t bytes);
-    void _waitUntilSent();
+    void _waitUntilSent(qint64 marginNs);
 
     int _port;
     QElapsedTimer _timer;
