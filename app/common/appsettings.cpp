@@ -1,5 +1,8 @@
 #include "common/appsettings.h"
 
+#include "networkstream.h"
+
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -18,6 +21,7 @@ const QString GeometryKey = QStringLiteral("window/geometry");
 const QString StateKey = QStringLiteral("window/state");
 const QString TabKey = QStringLiteral("window/tab");
 const QString PortKey = QStringLiteral("connection/lastPort");
+const QString NetworkPortsKey = QStringLiteral("connection/recentNetworkPorts");
 const QString FrameResolutionKey = QStringLiteral("viewing/frameResolution");
 const QString DumpResolutionKey = QStringLiteral("viewing/dumpResolution");
 const QString LiveViewResolutionKey = QStringLiteral("viewing/liveViewResolution");
@@ -124,6 +128,23 @@ QString AppSettings::lastPort() const
 void AppSettings::setLastPort(const QString& port)
 {
     m_settings->setValue(PortKey, port);
+    if (!isNetworkPortName(port))
+        return;
+    QStringList recent = recentNetworkPorts();
+    recent.removeAll(port);
+    recent.prepend(port);
+    m_settings->setValue(NetworkPortsKey, recent.mid(0, MaxRecentNetworkPorts));
+}
+
+QStringList AppSettings::recentNetworkPorts() const
+{
+    QStringList recent;
+    for (const QString& port : m_settings->value(NetworkPortsKey).toStringList()) {
+        // Only well-formed names, each once: the file may have been edited by hand.
+        if (parseNetworkPortName(port, nullptr) && !recent.contains(port) && recent.size() < MaxRecentNetworkPorts)
+            recent.append(port);
+    }
+    return recent;
 }
 
 QSize AppSettings::frameResolution() const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -31,9 +32,13 @@ public:
     void setWindowState(const QByteArray& state);
     int lastTab() const;
     void setLastTab(int index);
-    // The port that last connected to a camera, as it was opened.
+    // The port that last connected to a camera, as it was opened; a network port
+    // (rfc2217://HOST:PORT) also goes to the front of the recent ones.
     QString lastPort() const;
     void setLastPort(const QString& port);
+    // The network ports that connected, the latest first, at most MaxRecentNetworkPorts.
+    QStringList recentNetworkPorts() const;
+    static constexpr int MaxRecentNetworkPorts = 5;
 
     // Resolutions in pixels: 640, 320, 160 or 80 wide, 480, 240, 120 or 60 high.
     QSize frameResolution() const;

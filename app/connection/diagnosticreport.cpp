@@ -1,5 +1,7 @@
 #include "connection/diagnosticreport.h"
 
+#include "networkstream.h"
+
 #include "common/errorbox.h"
 #include "connection/trafficdock.h"
 
@@ -36,6 +38,11 @@ namespace {
 // What the system knows of a serial port: its description, maker and USB identity.
 QString portDescription(const QString& name)
 {
+    NetworkPortName network;
+    if (parseNetworkPortName(name, &network))
+        return QCoreApplication::translate("DiagnosticReport", "a serial port served over the network by %1 on TCP port %2 (RFC 2217)")
+            .arg(network.host)
+            .arg(network.port);
     const QSerialPortInfo info(name);
     QStringList parts;
     if (!info.description().isEmpty())

@@ -1,6 +1,8 @@
 #include "connection/portdialog.h"
 
 #include "connection/camerafinder.h"
+#include "connection/networkportdialog.h"
+#include "networkstream.h"
 #include "portproblems.h"
 
 #include <QDialogButtonBox>
@@ -49,6 +51,12 @@ PortDialog::PortDialog(std::function<QList<PortChoice>()> listPorts, const QStri
     findButton->setObjectName(QStringLiteral("portFindButton"));
     findButton->setAutoDefault(false);
 
+    QPushButton* networkButton = m_buttons->addButton(tr("&Network Camera..."), QDialogButtonBox::ActionRole);
+    networkButton->setObjectName(QStringLiteral("portNetworkButton"));
+    networkButton->setAutoDefault(false);
+    networkButton->setToolTip(tr("Connect to a camera on another computer, through ser2net there"));
+
+    connect(networkButton, &QPushButton::clicked, this, &PortDialog::chooseNetworkPort);
     connect(refreshButton, &QPushButton::clicked, this, &PortDialog::refresh);
     connect(findButton, &QPushButton::clicked, this, &PortDialog::findCamera);
     connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
@@ -147,7 +155,11 @@ QList<PortChoice> PortDialog::orderedChoices(const QList<PortChoice>& namedFirst
 void PortDialog::refresh()
 {
     const QString selected = portName();
-    m_choices = m_listPorts();
+    m_choices = m_network;
+    for (const PortChoice& choice : m_listPorts()) {
+        if (!std::any_of(m_network.begin(), m_network.end(), [&](const PortChoice& c) { return c.portName == choice.portName; }))
+            m_choices.append(choice);
+    }
     m_list->clear();
     const auto rowOf = [this](const QString& port) {
         for (int row = 0; row < m_choices.size(); ++row) {
@@ -158,6 +170,12 @@ void PortDialog::refresh()
     };
     for (const PortChoice& choice : std::as_const(m_choices))
         m_list->addItem(choice.text);
+    // A camera on another computer needs no serial port here.
+    m_label->setText(m_choices.isEmpty() ? tr("No serial ports found. Plug in the camera's adapter and press "
+                                              "Refresh, or choose Network Camera... for a camera on another "
+                                              "computer.")
+                                         : tr("Available Ports"));
+    m_label->setWordWrap(m_choices.isEmpty());
     int current = rowOf(selected);
     if (current < 0)
         current = rowOf(m_preferred);
@@ -174,6 +192,38 @@ void PortDialog::findCamera()
     const QString found = CameraFinder::find(ports, this);
     for (int row = 0; row < m_choices.size(); ++row) {
         if (!found.isEmpty() && m_choices.at(row).text == found)
+            m_list->setCurrentRow(row);
+    }
+}
+
+QString PortDialog::describeNetworkPort(const QString& name)
+{
+    return tr("Network camera at %1").arg(name);
+}
+
+void PortDialog::chooseNetworkPort()
+{
+    // The selected row's address to start from, else the most recent network port listed.
+    QString initial = isNetworkPortName(portName()) ? portName() : QString();
+    for (const PortChoice& choice : std::as_const(m_choices)) {
+        if (initial.isEmpty() && isNetworkPortName(choice.portName))
+            initial = choice.portName;
+    }
+    NetworkPortDialog dialog(initial, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.portName().isEmpty())
+        return;
+    selectNetworkPort(dialog.portName());
+    accept();
+}
+
+void PortDialog::selectNetworkPort(const QString& name)
+{
+    const bool listed = std::any_of(m_choices.begin(), m_choices.end(), [&](const PortChoice& c) { return c.portName == name; });
+    if (!listed)
+        m_network.prepend({describeNetworkPort(name), name});
+    refresh();
+    for (int row = 0; row < m_choices.size(); ++row) {
+        if (m_choices.at(row).portName == name)
             m_list->setCurrentRow(row);
     }
 }

@@ -56,7 +56,10 @@ public:
     QStringList items() const;
     QString currentText() const;
     void setCurrentRow(int row);
-    // OK, Cancel, Refresh and Find Camera; other ways of finding the port add their buttons here.
+    // The text of a network port's row.
+    static QString describeNetworkPort(const QString& name);
+
+    // OK, Cancel, Refresh, Find Camera and Network Camera; other ways of finding the port add their buttons here.
     QDialogButtonBox* buttonBox() const { return m_buttons; }
 
 public Q_SLOTS:
@@ -64,12 +67,17 @@ public Q_SLOTS:
     void refresh();
     // Probes the listed ports, after asking, and selects the camera the user chose.
     void findCamera();
+    // Asks for a camera on another computer (Network Camera...); connects to it when given.
+    void chooseNetworkPort();
+    // Lists rfc2217://HOST:PORT (first, unless listed already) and selects it.
+    void selectNetworkPort(const QString& name);
 
 private:
     void selectionChanged();
 
     std::function<QList<PortChoice>()> m_listPorts;
     QList<PortChoice> m_choices;
+    QList<PortChoice> m_network; // network ports entered here, listed first
     QString m_preferred;
     QLabel* m_label;
     QListWidget* m_list;

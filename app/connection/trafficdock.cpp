@@ -162,6 +162,11 @@ TrafficDock::~TrafficDock()
     callOnDevice([] { Tarsic.setTrafficObserver({}); });
 }
 
+void TrafficDock::setPort(const QString& port)
+{
+    setWindowTitle(port.isEmpty() ? tr("Serial Traffic") : tr("Serial Traffic: %1").arg(port));
+}
+
 QStringList TrafficDock::recentLines()
 {
     // What the line produced that the window has not taken yet belongs to them too.

@@ -33,6 +33,8 @@ public:
 
     // Docks it at the bottom of the window, hidden, and offers it in the View menu.
     void addTo(QMainWindow* window, QMenu* viewMenu);
+    // Names the port in the title while one is connected (empty: none).
+    void setPort(const QString& port);
     // What the serial line's observer calls, from any thread; the dock sets it on the
     // camera when it is made.
     TrafficObserver observer() const;

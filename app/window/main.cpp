@@ -1,5 +1,7 @@
 #include "window/mainwindow.h"
 
+#include "connection/portdialog.h"
+#include "networkstream.h"
 #include "simpty.h"
 
 #include <QApplication>
@@ -17,7 +19,9 @@ const char Usage[] =
     "                        default 1.02) and offer it first in the port dialog\n"
     "  --still               with --simulate: the simulated scene holds still\n"
     "  --port PATH           also offer the serial port at PATH (a symlink, a virtual\n"
-    "                        port); may be given more than once\n"
+    "                        port), or rfc2217://HOST:PORT for a camera on another\n"
+    "                        computer (served there by ser2net or tarsic4-sim\n"
+    "                        --listen); may be given more than once\n"
     "  --help                show this help\n"
     "  --version             show the program's version\n";
 
@@ -117,7 +121,7 @@ int main(int argc, char** argv)
                            simulator->devicePath()});
     }
     for (const QString& port : options.ports)
-        extraPorts.append({port, port});
+        extraPorts.append({isNetworkPortName(port) ? PortDialog::describeNetworkPort(port) : port, port});
 
     MainWindow w;
     w.setExtraPorts(extraPorts);

@@ -54,7 +54,10 @@ MainWindow::MainWindow(QWidget* parent)
     Tarsic4GUIState = new QLabel(tr("Ready "));
     Tarsic4Version = new QLabel(QString());
     Tarsic4GUIVersion = new QLabel(tr("Tarsic4GUI Version 1.00 "));
+    Tarsic4Port = new QLabel(QString());
+    Tarsic4Port->setObjectName(QStringLiteral("portLabel"));
     statusBar()->addWidget(Tarsic4State, 0);
+    statusBar()->addWidget(Tarsic4Port, 0);
     statusBar()->addWidget(Tarsic4GUIState, 0);
     statusBar()->addPermanentWidget(Tarsic4Version, 0);
     statusBar()->addPermanentWidget(Tarsic4GUIVersion, 0);

@@ -248,6 +248,8 @@ private:
     void resetGraphicalUserInterace();
     void setAxisBackground(QPalette::ColorGroup group);
     void setBeginText(const QString& text);
+    // Names the connected port in the title, the status bar and the traffic dock (empty: none).
+    void showPort(const QString& port);
     void setConnectedEnabled(bool enabled);
     // Each tab's part of resetting the interface, in its own file.
     void resetViewingTab();
@@ -471,6 +473,7 @@ private:
     friend class ImageZoomTest;
     friend class CallsTest;
     friend class LiveViewTest;
+    friend class NetworkCameraTest;
     friend class WindowBench;
     friend class ColourBoundsEditorTest;
     friend struct StreamFigures;
@@ -521,6 +524,8 @@ private:
 
     Ui_MainWindow* ui;
     QLabel *Tarsic4State, *Tarsic4GUIState, *Tarsic4Version, *Tarsic4GUIVersion;
+    // The connected camera's port, beside Tarsic4State; hidden while disconnected.
+    QLabel* Tarsic4Port;
     MyQGraphicsScene* SFSBView;
     ImageViewZoom* imageZoom;
     ColourBoundsTool* colourBounds;
@@ -561,7 +566,7 @@ private:
     QList<ExtraPort> extraPorts;
     std::function<QList<SerialPortDescription>()> portEnumerator;
     std::unique_ptr<WindowPreferences> preferences;
-    TrafficDock* trafficDock;
+    TrafficDock* trafficDock = nullptr;
     DiagnosticReport* diagnostics;
     // The user asked to close while a call was running: close once it has unwound.
     bool closeRequested = false;

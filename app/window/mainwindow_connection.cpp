@@ -6,12 +6,15 @@
 #include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
 #include "connection/portdialog.h"
+#include "connection/trafficdock.h"
 #include "globals.h"
 #include "portproblems.h"
 #include "ui_mainwindow.h"
 #include "window/windowpreferences.h"
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QMessageBox>
 
 #include <qcustomplot.h>
@@ -19,7 +22,14 @@
 
 QList<PortChoice> MainWindow::portChoices() const
 {
-    return PortDialog::orderedChoices(extraPorts, portEnumerator());
+    // The network cameras that connected before come right after the ports named on the
+    // command line, so the last of them can be preselected.
+    QList<PortChoice> named = extraPorts;
+    for (const QString& port : preferences->settings().recentNetworkPorts()) {
+        if (std::none_of(named.begin(), named.end(), [&](const PortChoice& c) { return c.portName == port; }))
+            named.append({PortDialog::describeNetworkPort(port), port});
+    }
+    return PortDialog::orderedChoices(named, portEnumerator());
 }
 
 void MainWindow::begin()
@@ -43,31 +53,26 @@ void MainWindow::begin()
     if (!lockGraphicalUserInterface(title))
         return;
 
-    if (portChoices().isEmpty()) {
-        showErrorBox(this, title, tr("No Serial Ports found"),
-                     tr("Plug in the camera's USB-serial adapter, then press Begin again."));
-    } else {
-        // Ports named on the command line come first and the first of them is preselected;
-        // otherwise the port that last connected is.
-        AppSettings& settings = preferences->settings();
-        const QString preferred = extraPorts.isEmpty() ? settings.lastPort() : extraPorts.first().portName;
-        PortDialog dialog([this] { return portChoices(); }, preferred, this);
-        if (dialog.exec() == QDialog::Accepted && !dialog.portName().isEmpty()) {
-            const QString port = dialog.portName();
-            diagnostics->setPort(port);
-            QString failure;
-            GUIFuture = runOnDevice(openSerialPortWrapper, port, &failure);
-            if (waitForGUIFuture() != SUCCESS) {
-                showErrorBox(this, title, failure);
+    // Ports named on the command line come first and the first of them is preselected;
+    // otherwise the port that last connected is.
+    AppSettings& settings = preferences->settings();
+    const QString preferred = extraPorts.isEmpty() ? settings.lastPort() : extraPorts.first().portName;
+    PortDialog dialog([this] { return portChoices(); }, preferred, this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.portName().isEmpty()) {
+        const QString port = dialog.portName();
+        diagnostics->setPort(port);
+        QString failure;
+        GUIFuture = runOnDevice(openSerialPortWrapper, port, &failure);
+        if (waitForGUIFuture() != SUCCESS) {
+            showErrorBox(this, title, failure);
+        } else {
+            GUIFuture = runWatchedOnDevice(CallProgress::Call{}, beginWrapper);
+            if (ranGraphicalUserInterface(title, noAnswerText(port))) {
+                settings.setLastPort(port);
+                enableGraphicalUserInterace();
             } else {
-                GUIFuture = runWatchedOnDevice(CallProgress::Call{}, beginWrapper);
-                if (ranGraphicalUserInterface(title, noAnswerText(port))) {
-                    settings.setLastPort(port);
-                    enableGraphicalUserInterace();
-                } else {
-                    disableGraphicalUserInterace();
-                    closeSerialPort();
-                }
+                disableGraphicalUserInterace();
+                closeSerialPort();
             }
         }
     }
@@ -111,6 +116,7 @@ void MainWindow::disableGraphicalUserInterace()
 {
     Tarsic4Version->setText(tr("Tarsic4 Version 0.00 "));
     Tarsic4State->setText(tr("Disconnected "));
+    showPort(QString());
     ui->actionOpen->setEnabled(false);
     setBeginText(tr("Begin"));
     setConnectedEnabled(false);
@@ -129,11 +135,21 @@ void MainWindow::enableGraphicalUserInterace()
             Tarsic4Version->setText(tr("Tarsic4 Version %1 ").arg(versions.value(GUIResult)));
     }
     Tarsic4State->setText(tr("Connected "));
+    showPort(Tarlink.portName());
     ui->actionOpen->setEnabled(true);
     setBeginText(tr("Reset"));
     setConnectedEnabled(true);
     resetGraphicalUserInterace();
     setAxisBackground(QPalette::Active);
+}
+
+void MainWindow::showPort(const QString& port)
+{
+    Tarsic4Port->setText(port.isEmpty() ? QString() : port + u' ');
+    Tarsic4Port->setVisible(!port.isEmpty());
+    setWindowTitle(port.isEmpty() ? tr("Tarsic4GUI") : tr("Tarsic4GUI \u2014 %1").arg(port));
+    if (trafficDock)
+        trafficDock->setPort(port);
 }
 
 void MainWindow::setBeginText(const QString& text)

@@ -6,6 +6,7 @@
 #include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
 #include "globals.h"
+#include "networkstream.h"
 #include "ui_mainwindow.h"
 
 #include <QLabel>
@@ -36,9 +37,14 @@ bool MainWindow::disconnectIfLineLost()
     if (closeRequested)
         return true;
     const QString title = tr("Camera Disconnected");
-    const QString text = tr("The camera on %1 was disconnected.\n\n"
-                            "Plug it back in, then press Begin to connect again.")
-                             .arg(port);
+    const QString text = isNetworkPortName(port)
+        ? tr("The camera on %1 was disconnected: the network connection to it was lost (the server there "
+             "stopped, the other computer went away, or the network failed).\n\n"
+             "Check that computer and its ser2net, then press Begin to connect again.")
+              .arg(port)
+        : tr("The camera on %1 was disconnected.\n\n"
+             "Plug it back in, then press Begin to connect again.")
+              .arg(port);
     showErrorBox(this, title, text);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "modalanswerer.h"
 
+#include "connection/networkportdialog.h"
 #include "connection/portdialog.h"
 
 #include <QAbstractButton>
@@ -118,12 +119,31 @@ void ModalAnswerer::answer()
         m_seen.append({QStringLiteral("item"), ports->windowTitle(), ports->labelText(), ports->items(),
                        ports->currentText(), ports->windowFlags(), false});
         const int index = m_itemAnswers.isEmpty() ? -1 : m_itemAnswers.takeFirst();
-        if (index < 0) {
+        if (index == NetworkCamera) {
+            // The button opens a dialog of its own, which this timer must answer too.
+            m_answering = ports;
+            QMetaObject::invokeMethod(
+                this,
+                [this, ports = QPointer<PortDialog>(ports)] {
+                    m_answering = nullptr;
+                    if (ports)
+                        ports->chooseNetworkPort();
+                },
+                Qt::QueuedConnection);
+        } else if (index < 0) {
             ports->reject();
         } else {
             ports->setCurrentRow(index);
             ports->accept();
         }
+    } else if (auto* network = qobject_cast<NetworkPortDialog*>(modal)) {
+        // Text the address it starts from.
+        m_seen.append({QStringLiteral("text"), network->windowTitle(), network->portName(), {}, {},
+                       network->windowFlags()});
+        if (!m_textAnswers.isEmpty() && network->setPortName(m_textAnswers.takeFirst()))
+            network->accept();
+        else
+            network->reject();
     } else if (auto* dialog = qobject_cast<QInputDialog*>(modal)) {
         m_seen.append({QStringLiteral("item"), dialog->windowTitle(), dialog->labelText(), dialog->comboBoxItems(),
                        dialog->textValue(), dialog->windowFlags(), dialog->isComboBoxEditable()});

@@ -38,6 +38,9 @@ public:
 
     void chooseItem(int index) { m_itemAnswers.append(index); }
     void cancelNextDialog() { m_itemAnswers.append(-1); }
+    // The port dialog's next answer is its Network Camera... button; that dialog then takes
+    // the text queued with enterText() (rfc2217://HOST:PORT), or is cancelled without one.
+    void chooseNetworkCamera() { m_itemAnswers.append(NetworkCamera); }
     void answerNextQuestion(QMessageBox::StandardButton button) { m_buttonAnswers.append(button); }
     void enterNumber(int value) { m_numberAnswers.append(value); }
     // A file dialog accepts this path as if typed; a null path cancels it.
@@ -52,6 +55,7 @@ public:
     void clear() { m_seen.clear(); }
 
 private:
+    static constexpr int NetworkCamera = -2;
     void answer();
 
     QTimer m_timer;

@@ -281,7 +281,7 @@ void WindowTest::failures_data()
     QTest::addColumn<bool>("cancel");
     // The box's first paragraph, PORT for the port's path; "" when no box is expected.
     QTest::addColumn<QString>("text");
-    QTest::newRow("no ports") << "" << false << "No Serial Ports found";
+    QTest::newRow("no ports: the dialog says so, and offers a network camera") << "" << false << "";
     QTest::newRow("dialog cancelled") << "sim" << true << "";
     QTest::newRow("port does not exist") << "/dev/tarsic4-no-such-port" << false
                                          << "The serial port PORT was not found.";
