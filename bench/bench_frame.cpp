@@ -2,8 +2,10 @@
 //   unpaced: bytes per second, and the ratio to a plain read(2) of the same simulator's
 //   frame asked for on the raw terminal;
 //   paced at 230400 baud: transfer time over the line's own time for the bytes the camera
-//   sends, and the CPU time the reading thread used.
+//   sends, and the CPU time the reading thread used;
+//   the same paced frame over ser2net on loopback (RFC 2217): its time over the line's time.
 #include "globals.h"
+#include "ser2netbridge.h"
 #include "simpty.h"
 
 #include <QCoreApplication>
@@ -163,6 +165,28 @@ int main(int argc, char** argv)
         figure("frame_paced_line_ratio", t.seconds / lineSeconds, "x");
         figure("frame_paced_cpu", t.cpu, "s");
         figure("frame_paced_cpu_share", t.cpu / t.seconds, "core");
+
+        // The camera on another computer: ser2net on loopback bridging the same terminal.
+        if (Ser2netBridge::program().isEmpty()) {
+            std::fprintf(stderr, "bench_frame: ser2net is not installed; no network figures\n");
+            return 0;
+        }
+        Ser2netBridge bridge;
+        QString why;
+        if (!bridge.start(simulator.devicePath(), &why) || !Tarlink.openForCamera(bridge.address())
+            || Tarsic.begin() != 0 || Tarlink.baudRate() != 230400) {
+            std::fprintf(stderr, "bench_frame: cannot connect over ser2net at 230400 baud %s\n", qPrintable(why));
+            return 1;
+        }
+        const Transfer n = sendFrame();
+        disconnect();
+        if (n.result != 0) {
+            std::fprintf(stderr, "bench_frame: paced frame transfer over ser2net failed with %d\n", n.result);
+            return 1;
+        }
+        figure("frame_ser2net_paced_seconds", n.seconds, "s");
+        figure("frame_ser2net_paced_line_ratio", n.seconds / lineSeconds, "x");
+        figure("frame_ser2net_paced_cpu", n.cpu, "s");
     }
     return 0;
 }
