@@ -121,7 +121,8 @@ const char OptionsNote[] = "OPTIONS: -p, --port PORT; -q, --quiet; --trace (see 
 
 const char FindUsage[] = "Usage: tarsic4 [--trace] find [PORT...]\n";
 const char FindText[] =
-    "Tries each port in turn (every serial port the system lists when none are given) with the normal "
+    "Tries each port in turn (every serial port the system lists when none are given; rfc2217://HOST:PORT "
+    "names count too) with the normal "
     "connection sequence, which resets whatever is attached there, and prints one JSON line a port, in that "
     "order: the port and \"firmware\":\"1.03\" when a Tarsic4 answered, else \"error\" and why not. Exits 0 "
     "when a camera answered on any port, else %1. A port with no camera takes one connection attempt, about "
@@ -187,8 +188,9 @@ QString helpText()
     text += QStringLiteral(
         "\n"
         "Options (before the command):\n"
-        "  -p, --port PORT  the camera's serial port: a path (./cam, /dev/ttyUSB0), or a\n"
-        "                   device in /dev (ttyUSB0). Without it, TARSIC4_PORT; without\n"
+        "  -p, --port PORT  the camera's serial port: a path (./cam, /dev/ttyUSB0), a\n"
+        "                   device in /dev (ttyUSB0), or rfc2217://HOST:PORT for one on\n"
+        "                   another computer (ser2net there). Without it, TARSIC4_PORT; without\n"
         "                   that, the USB serial adapter when it is the only one listed\n"
         "  -q, --quiet      no progress line on standard error (on a terminal, every\n"
         "                   command shows how long it waits for the camera)\n"
