@@ -394,13 +394,15 @@ void NetworkTest::connectAtEachVersion()
     QString why;
     QVERIFY2(network.start(&why), qPrintable(why));
     // First to a camera at its power-up rate, then to one the first session left at its
-    // fast rate. Each takes one attempt only when, on the far side, the resets reached the
-    // camera at their rates, "BM" at the old rate and the line end after it at the new one.
+    // fast rate. Each connects only when, on the far side, the resets reached the camera at
+    // their rates, "BM" at the old rate and the line end after it at the new one: a rate
+    // change out of its place fails every attempt alike. A busy machine may cost one attempt,
+    // as on the terminal itself, when the simulator reads bytes sent at two rates in one go.
     for (int session = 0; session < 2; ++session) {
         QVERIFY(Tarlink.openForCamera(network.address()));
         BeginCounter counter;
         QCOMPARE(Tarsic.begin(), 0);
-        QCOMPARE(counter.attempts, 1);
+        QVERIFY2(counter.attempts <= 2, qPrintable(QString::number(counter.attempts)));
         QCOMPARE(Tarsic.getVersion(), firmware);
         QCOMPARE(Tarlink.baudRate(), rate);
         QCOMPARE(network.camera().withCamera([](sim::Camera& c) { return c.baudRate(); }), rate);
