@@ -12,6 +12,13 @@ class QWidget;
 // text what the user can do.
 void showErrorBox(QWidget* parent, const QString& title, const QString& text, const QString& advice = QString());
 
+// What an error box says: what happened, and what the user can do (may be empty).
+struct ErrorText
+{
+    QString text;
+    QString advice;
+};
+
 // Called with each box's title and text before it shows; one taker at a time (the
 // diagnostic report), none to stop.
 void setErrorBoxTaker(std::function<void(const QString& title, const QString& text)> taker);

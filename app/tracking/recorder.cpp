@@ -69,7 +69,7 @@ bool Recorder::start(const QString& path, QString* error)
 {
     stop();
     m_firstPath = path;
-    m_part = 1;
+    m_parts.clear();
     m_rows = 0;
     m_layout = {};
     m_headerWritten = false;
@@ -124,6 +124,7 @@ bool Recorder::open(const QString& path, QString* error)
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return refuse(m_file.errorString());
 #endif
+    m_parts.append({path, 0});
     return true;
 }
 
@@ -175,8 +176,7 @@ void Recorder::beginStream(const Layout& layout)
         return;
     m_file.close();
     const QFileInfo first(m_firstPath);
-    ++m_part;
-    QString name = first.completeBaseName() + QLatin1Char('-') + QString::number(m_part);
+    QString name = first.completeBaseName() + QLatin1Char('-') + QString::number(m_parts.size() + 1);
     if (!first.suffix().isEmpty())
         name += QLatin1Char('.') + first.suffix();
     QString error;
@@ -235,6 +235,7 @@ void Recorder::endRow()
     m_buffer += '\n';
     ++m_rows;
     ++m_bufferedRows;
+    ++m_parts.last().rows;
     Q_EMIT rowsChanged(m_rows);
     if (m_buffer.size() >= FlushBytes)
         flush();
@@ -335,6 +336,7 @@ void Recorder::keepWholeRows(qint64 written)
     const qint64 lines = m_buffer.left(kept).count('\n');
     const qint64 keptRows = lines - (m_headerBuffered && lines > 0 ? 1 : 0);
     m_rows -= m_bufferedRows - keptRows;
+    m_parts.last().rows -= m_bufferedRows - keptRows;
     Q_EMIT rowsChanged(m_rows);
 }
 

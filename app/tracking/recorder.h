@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -49,6 +50,13 @@ public:
     QString fileName() const { return m_path; }
     // The rows recorded: in the file or on their way there.
     qint64 rows() const { return m_rows; }
+    // The files of the recording so far, the first one first, and the rows each got.
+    struct Part
+    {
+        QString path;
+        qint64 rows = 0;
+    };
+    QList<Part> parts() const { return m_parts; }
 
     // A stream starts; its packets follow.
     void beginStream(const Layout& layout);
@@ -81,7 +89,7 @@ private:
     QFile m_file;
     QString m_path; // of the file rows go to now
     QString m_firstPath;
-    int m_part = 1;
+    QList<Part> m_parts;
     Layout m_layout;
     bool m_headerWritten = false;
     QByteArray m_buffer;

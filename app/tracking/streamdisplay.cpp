@@ -10,18 +10,21 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QStatusBar>
 #include <QToolButton>
 
 namespace {
 
 constexpr int RateIntervalMs = 1000;
+// How long the status bar tells where a recording went.
+constexpr int SummaryMs = 15000;
 
 } // namespace
 
 StreamDisplay::StreamDisplay(const Controls& controls, const Host& host, QObject* parent)
     : QObject(parent), m_host(host), m_record(controls.record), m_timePlot(controls.timePlot),
-      m_recorder(new Recorder(this)), m_rateLabel(new QLabel), m_recordingLabel(new QLabel)
+      m_recorder(new Recorder(this)), m_rateLabel(new QLabel), m_recordingLabel(new QLabel), m_statusBar(controls.statusBar)
 {
     connect(m_recorder, &Recorder::rowsChanged, this, &StreamDisplay::showRecordedRows);
     // Queued: the box must not hold up the packet handler that found the failure.
@@ -131,6 +134,8 @@ void StreamDisplay::record(bool on)
     if (!on) {
         m_recorder->stop();
         m_recordingLabel->hide();
+        showRecording(false);
+        m_statusBar->showMessage(recordingSummary(), SummaryMs);
         return;
     }
     AppSettings settings;
@@ -152,6 +157,27 @@ void StreamDisplay::record(bool on)
     if (m_host.streaming())
         m_recorder->beginStream(m_layout);
     m_recordingLabel->show();
+    showRecording(true);
+}
+
+void StreamDisplay::showRecording(bool on)
+{
+    m_record->setText(on ? tr("Stop &Recording") : tr("&Record Packets..."));
+    m_record->setIconText(on ? tr("Stop Recording") : tr("Record"));
+    m_record->setToolTip(on ? tr("Stop recording and close the file (Ctrl+R)")
+                            : tr("Record every packet of the streams to a CSV file (Ctrl+R)"));
+}
+
+QString StreamDisplay::recordingSummary() const
+{
+    const QLocale locale;
+    QStringList parts;
+    for (const Recorder::Part& part : m_recorder->parts()) {
+        const QString file = QDir::toNativeSeparators(part.path);
+        const QString rows = part.rows == 1 ? tr("1 row") : tr("%1 rows").arg(locale.toString(part.rows));
+        parts.append(parts.isEmpty() ? tr("%1 saved to %2").arg(rows, file) : tr("%1 to %2").arg(rows, file));
+    }
+    return tr("Recording stopped: %1.").arg(parts.join(tr(", ")));
 }
 
 void StreamDisplay::showRecordedRows(qint64 rows)
@@ -164,5 +190,6 @@ void StreamDisplay::recordingFailed(const QString& message)
 {
     m_record->setChecked(false);
     m_recordingLabel->hide();
+    showRecording(false);
     m_host.reportError(tr("Recording Error"), message);
 }

@@ -73,6 +73,10 @@ private:
     void redraw();
     void showPacketRate();
     void record(bool on);
+    // The Record action says what pressing it does now.
+    void showRecording(bool on);
+    // What went to which file, once the user stopped recording.
+    QString recordingSummary() const;
     void showRecordedRows(qint64 rows);
     void recordingFailed(const QString& message);
     double secondsIntoStream() const { return m_streamClock.elapsed() / 1000.0; }
@@ -84,6 +88,7 @@ private:
     RedrawThrottle* m_redraw;
     QLabel* m_rateLabel;
     QLabel* m_recordingLabel;
+    QStatusBar* m_statusBar;
     Recorder::Layout m_layout;
     QTimer m_rateTimer;
     QElapsedTimer m_streamClock, m_lastRate;

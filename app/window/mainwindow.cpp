@@ -6,18 +6,22 @@
 #include "connection/diagnosticreport.h"
 #include "connection/trafficdock.h"
 #include "globals.h"
+#include "tracking/recorder.h"
 #include "tracking/streamdisplay.h"
 #include "ui_mainwindow.h"
 #include "viewing/imageviewzoom.h"
 #include "window/windowpreferences.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextDocument>
 
 #include <qcustomplot.h>
 
@@ -93,10 +97,12 @@ MainWindow::MainWindow(QWidget* parent)
     BPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
     HPlot = new QCPBars(plot->xAxis, plot->yAxis);
     setUpStatisticsPlot();
+    setUpToolBar();
     setUpLongCalls();
     setUpColourBoundsEditor();
     setUpStreamDisplay();
     setUpExplorer();
+    setUpDiskTab();
 
     trafficDock = new TrafficDock(this);
     trafficDock->addTo(this, ui->menuView);
@@ -132,8 +138,46 @@ bool MainWindow::busy() const
         || streamFetchInFlight;
 }
 
+bool MainWindow::askFirst(const QString& title, const QString& question, const QString& consequence)
+{
+    // The question may name an entry of the card or a file: plain text, never markup.
+    QMessageBox box(QMessageBox::Warning, title, question, QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(Qt::convertFromPlainText(consequence));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool MainWindow::mayQuit()
+{
+    Recorder* recorder = streamDisplay->recorder();
+    const bool streaming = getType != TYPE_F;
+    if (!streaming && !recorder->isRecording())
+        return true;
+    // Whatever the answer, and however long it takes, what came so far is on disk.
+    recorder->flush();
+    const QString file = QDir::toNativeSeparators(recorder->fileName());
+    QString question, consequence;
+    if (streaming && recorder->isRecording()) {
+        question = tr("A stream is running and being recorded. Quit Tarsic4GUI?");
+        consequence = tr("The stream stops. Every packet received so far is saved in %1.").arg(file);
+    } else if (streaming) {
+        question = tr("A stream is running. Quit Tarsic4GUI?");
+        consequence = tr("The stream stops and its results are not kept. Press Record first to keep them.");
+    } else {
+        question = tr("Packets are being recorded. Quit Tarsic4GUI?");
+        consequence = tr("The recording stops. Every packet received so far is saved in %1.").arg(file);
+    }
+    return askFirst(tr("Quit"), question, consequence);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Asked once: a close that waits for a call to unwind has been answered already.
+    if (!closeRequested && !mayQuit()) {
+        event->ignore();
+        return;
+    }
     // A slot is waiting for a call in a nested loop: closing now would pull the window out
     // from under it. Make the call give up and close once it has unwound.
     if (busy()) {

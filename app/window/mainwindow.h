@@ -2,6 +2,7 @@
 
 #include "calls/callprogress.h"
 #include "calls/devicetask.h"
+#include "common/errorbox.h"
 #include "connection/portdialog.h"
 #include "devicethread.h"
 #include "disk/localcopies.h"
@@ -172,6 +173,8 @@ public Q_SLOTS:
     void itemActivated();
     void currentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void listDirectory();
+    // Refresh: the folder's entries, the disk information and the space, in one go.
+    void refreshCard();
     void removeEntry();
     // Save As for the selected file: a copy in a folder the user picks.
     void saveFileAs();
@@ -200,9 +203,21 @@ private:
 
     // The task runner.
     bool lockGraphicalUserInterface(QString message);
-    // `noAnswer`, when given, replaces the table's message for a camera that does not answer.
-    bool ranGraphicalUserInterface(QString message, const QString& noAnswer = QString());
+    // Takes the interface for something the user did not ask for: false, without a box,
+    // when it is busy or no camera is connected.
+    bool tryLockGraphicalUserInterface();
+    // The words of a failure box, from the code and the camera's reason for it (the table's
+    // message); an empty text for the reason alone.
+    using FailureText = std::function<ErrorText(int code, const QString& reason)>;
+    bool ranGraphicalUserInterface(QString message, const FailureText& text = {});
+    // Its second half: GUIResult told under the title when it is a failure to tell; true
+    // when it is a success.
+    bool reportFailure(const QString& message, const FailureText& text = {});
     void unlockGraphicalUserInterface();
+    // The status bar's "Busy" or "Ready".
+    void showBusy(bool busy);
+    // Begin is opening the port and reaching the camera.
+    bool connecting = false;
     QString errorString(int lastError);
     // Waits in GUIEventLoop until GUIFuture has finished, keeping the window alive, and
     // returns its result.
@@ -222,6 +237,13 @@ private:
         GUIFuture = runWatchedOnDevice(call, wrapper, args...);
         return ranGraphicalUserInterface(title);
     }
+    // The same, a failure worded by `text`.
+    template <typename Wrapper, typename... Args>
+    bool runTask(const QString& title, const FailureText& text, Wrapper wrapper, Args... args)
+    {
+        GUIFuture = runWatchedOnDevice(CallProgress::Call{}, wrapper, args...);
+        return ranGraphicalUserInterface(title, text);
+    }
     // The whole task pattern for an action that makes one call: lock (or report busy),
     // stop status polling when asked, run, report, unlock. The result, or nothing when the
     // interface was busy.
@@ -229,11 +251,17 @@ private:
     template <typename Wrapper, typename... Args>
     std::optional<int> runAction(const QString& title, Polling polling, Wrapper wrapper, Args... args)
     {
+        return runAction(title, FailureText{}, polling, wrapper, args...);
+    }
+    template <typename Wrapper, typename... Args>
+    std::optional<int> runAction(const QString& title, const FailureText& text, Polling polling, Wrapper wrapper,
+                                 Args... args)
+    {
         if (!lockGraphicalUserInterface(title))
             return std::nullopt;
         if (polling == Polling::Stop)
             stopStatusPolling();
-        runTask(title, wrapper, args...);
+        runTask(title, text, wrapper, args...);
         const int result = GUIResult;
         unlockGraphicalUserInterface();
         return result;
@@ -401,6 +429,22 @@ private:
     void revertTrackingParameters();
 
     // Disk tab (mainwindow_disk.cpp, mainwindow_explorer.cpp, mainwindow_entries.cpp)
+    void setUpDiskTab();
+    // The user pressed Refresh, or the tab was shown: then a busy interface is left alone
+    // and a failure is told in the status bar.
+    enum class CardRefresh { Asked, Shown };
+    void refreshCard(CardRefresh refresh);
+    // Reads the card when its tab is shown on a connected camera.
+    void refreshCardWhenShown();
+    // The reads of a refresh, with the interface held; false when the read failed.
+    bool listCardFolder(bool asked);
+    bool readDiskInformation(bool asked);
+    bool readDiskSpace(bool asked);
+    // One read from the card: a failure told in a box under `title` when the user asked,
+    // else in the status bar; `outcome` says what did not happen.
+    bool runCardRead(bool asked, const QString& title, const QString& outcome, const std::function<int()>& call);
+    // What a sector of the card holds, from its information.
+    uint32_t cardBytesPerSector = 512;
     void changeDirectory(QTreeWidgetItem* item);
     void filePrint(QTreeWidgetItem* item);
     void removeEntry(QTreeWidgetItem* item);
@@ -414,7 +458,10 @@ private:
     static bool succeeded(const std::optional<int>& result) { return result && *result >= 0; }
     // Asks before a change that cannot be undone, No being the default; true when the user
     // said yes.
-    bool askBeforeErasing(const QString& title, const QString& question, const QString& consequence);
+    bool askFirst(const QString& title, const QString& question, const QString& consequence);
+    // Quitting would end a stream or a recording: the recording is flushed, then the user
+    // is asked. True when the window may close.
+    bool mayQuit();
     // The entry name as a file name inside the temporary directory, or an empty text when
     // the camera sent something that would reach outside it (a path, "." or "..").
     static QString localCopyName(const QString& entryName);
@@ -436,6 +483,9 @@ private:
     void disconnectWhenFree();
     bool lineLost = false;
     bool lostLineReported = false;
+
+    // The tool bar's grouped buttons (mainwindow_menus.cpp).
+    void setUpToolBar();
 
     // Progress, Stop, the filling frame and the shortcuts (mainwindow_longcalls.cpp).
     void setUpLongCalls();
@@ -459,7 +509,8 @@ private:
     LiveView* liveView;
     // What the port dialog lists, in its order.
     QList<PortChoice> portChoices() const;
-    void openHelpPage(const QString& page, const QString& title, const QString& text);
+    // `what` names the page in the box that says it could not be opened.
+    void openHelpPage(const QString& page, const QString& title, const QString& what);
 
     // The window's tests read its state.
     friend class WindowFixture;

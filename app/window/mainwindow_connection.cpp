@@ -61,17 +61,30 @@ void MainWindow::begin()
     if (dialog.exec() == QDialog::Accepted && !dialog.portName().isEmpty()) {
         const QString port = dialog.portName();
         diagnostics->setPort(port);
+        connecting = true;
+        Tarsic4State->setText(tr("Connecting "));
+        showBusy(true);
         QString failure;
         GUIFuture = runOnDevice(openSerialPortWrapper, port, &failure);
         if (waitForGUIFuture() != SUCCESS) {
+            connecting = false;
+            Tarsic4State->setText(tr("Disconnected "));
+            showBusy(false);
             showErrorBox(this, title, failure);
         } else {
             GUIFuture = runWatchedOnDevice(CallProgress::Call{}, beginWrapper);
-            if (ranGraphicalUserInterface(title, noAnswerText(port))) {
+            GUIResult = waitForGUIFuture();
+            noticeLostLine();
+            connecting = false;
+            if (GUIResult >= 0) {
                 settings.setLastPort(port);
                 enableGraphicalUserInterace();
             } else {
+                // Told once the window says it is not connected.
                 disableGraphicalUserInterace();
+                reportFailure(title, [port](int code, const QString&) {
+                    return ErrorText{code == ERROR_NOT_RESPONDING ? noAnswerText(port) : QString(), {}};
+                });
                 closeSerialPort();
             }
         }
@@ -118,8 +131,9 @@ void MainWindow::disableGraphicalUserInterace()
     Tarsic4State->setText(tr("Disconnected "));
     showPort(QString());
     ui->actionOpen->setEnabled(false);
-    setBeginText(tr("Begin"));
+    setBeginText(tr("&Begin"));
     setConnectedEnabled(false);
+    showBusy(false);
     resetGraphicalUserInterace();
     setAxisBackground(QPalette::Disabled);
 }
@@ -137,10 +151,11 @@ void MainWindow::enableGraphicalUserInterace()
     Tarsic4State->setText(tr("Connected "));
     showPort(Tarlink.portName());
     ui->actionOpen->setEnabled(true);
-    setBeginText(tr("Reset"));
+    setBeginText(tr("&Reset"));
     setConnectedEnabled(true);
     resetGraphicalUserInterace();
     setAxisBackground(QPalette::Active);
+    refreshCardWhenShown();
 }
 
 void MainWindow::showPort(const QString& port)
@@ -155,7 +170,7 @@ void MainWindow::showPort(const QString& port)
 void MainWindow::setBeginText(const QString& text)
 {
     ui->actionBegin->setText(text);
-    ui->actionBegin->setIconText(text);
+    ui->actionBegin->setIconText(QString(text).remove(QLatin1Char('&')));
     showShortcutInToolTip(ui->actionBegin);
 }
 

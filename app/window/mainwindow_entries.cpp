@@ -4,10 +4,12 @@
 
 #include "calls/wrappers.h"
 #include "common/errorbox.h"
+#include "disk/cardfailure.h"
 #include "disk/cardtext.h"
 #include "disk/diskentryitem.h"
 #include "ui_mainwindow.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTreeWidgetItem>
 
@@ -33,10 +35,13 @@ void MainWindow::removeEntry(QTreeWidgetItem* item)
         return;
     const QString question = entry->isDirectory() ? tr("Delete the folder %1 from the card?").arg(entry->name())
                                                   : tr("Delete %1 from the card?").arg(entry->name());
-    if (!askBeforeErasing(tr("Delete"), question, tr("This cannot be undone.")))
+    if (!askFirst(tr("Delete"), question, tr("This cannot be undone.")))
         return;
     const QByteArray name = entry->cameraName();
-    if (succeeded(runAction(tr("Remove Entry Error"), Polling::Keep, removeEntryWrapper, name.constData())))
+    const QString outcome = entry->isDirectory() ? tr("The folder %1 was not deleted.").arg(entry->name())
+                                                 : tr("%1 was not deleted.").arg(entry->name());
+    if (succeeded(runAction(tr("Remove Entry Error"), CardFailure::wording(outcome), Polling::Keep, removeEntryWrapper,
+                            name.constData())))
         listDirectory();
 }
 
@@ -63,10 +68,23 @@ void MainWindow::moveEntry(QTreeWidgetItem* item)
         return;
     }
     const QByteArray oldName = entry->cameraName();
-    if (succeeded(runAction(title, Polling::Keep, moveEntryWrapper, oldName.constData(), newName->constData())))
+    const QString shownNew = CardFailure::shownName(QString::fromLatin1(*newName));
+    // A new name with a path moves the entry.
+    const QString outcome = newName->contains('/') || newName->contains('\\')
+                                ? tr("%1 was not moved to %2.").arg(entry->name(), shownNew)
+                                : tr("%1 was not renamed to %2.").arg(entry->name(), shownNew);
+    const QString oldShown = entry->name();
+    if (succeeded(runAction(title, CardFailure::wording(outcome), Polling::Keep, moveEntryWrapper, oldName.constData(),
+                            newName->constData()))) {
+        // The New File or New Folder box held the old name, which is gone now.
+        for (QLineEdit* edit : {ui->newFileNameEdit, ui->newFolderNameEdit}) {
+            if (edit->text() == oldShown)
+                edit->clear();
+        }
         listDirectory();
-    else
+    } else {
         ui->entryNameEdit->setText(entry->name());
+    }
 }
 
 void MainWindow::changeAttributes()
@@ -94,8 +112,9 @@ void MainWindow::changeAttributes(QTreeWidgetItem* item)
     };
     const QByteArray attributes(letters, sizeof letters);
     const QByteArray name = entry->cameraName();
-    if (succeeded(runAction(tr("Change Attributes Error"), Polling::Keep, changeAttributesWrapper, name.constData(),
-                            attributes.constData())))
+    const QString outcome = tr("The attributes of %1 were not changed.").arg(entry->name());
+    if (succeeded(runAction(tr("Change Attributes Error"), CardFailure::wording(outcome), Polling::Keep,
+                            changeAttributesWrapper, name.constData(), attributes.constData())))
         entry->setAttributes(QString::fromLatin1(attributes));
     else
         showEntryAttributes(item);
@@ -114,7 +133,10 @@ void MainWindow::printLine()
         showErrorBox(this, title, refused);
         return;
     }
-    if (succeeded(runAction(title, Polling::Keep, printLineWrapper, fileName->constData(), text->constData())))
+    const QString outcome =
+        tr("The line was not written to %1.").arg(CardFailure::shownName(QString::fromLatin1(*fileName)));
+    if (succeeded(runAction(title, CardFailure::wording(outcome), Polling::Keep, printLineWrapper,
+                            fileName->constData(), text->constData())))
         listDirectory();
 }
 
@@ -128,6 +150,9 @@ void MainWindow::makeDirectory()
         showErrorBox(this, title, refused);
         return;
     }
-    if (succeeded(runAction(title, Polling::Keep, makeDirectoryWrapper, folderName->constData())))
+    const QString outcome =
+        tr("The folder %1 was not made.").arg(CardFailure::shownName(QString::fromLatin1(*folderName)));
+    if (succeeded(runAction(title, CardFailure::wording(outcome), Polling::Keep, makeDirectoryWrapper,
+                            folderName->constData())))
         listDirectory();
 }

@@ -5,6 +5,7 @@
 
 #include "calls/wrappers.h"
 #include "common/errorbox.h"
+#include "disk/cardfailure.h"
 #include "disk/diskentryitem.h"
 #include "ui_mainwindow.h"
 
@@ -63,17 +64,26 @@ void MainWindow::setUpExplorer()
 
 void MainWindow::listDirectory()
 {
+    if (!lockGraphicalUserInterface(tr("List Directory Error")))
+        return;
+    listCardFolder(true);
+    unlockGraphicalUserInterface();
+}
+
+bool MainWindow::listCardFolder(bool asked)
+{
     // Too large for the stack.
     std::vector<Tarsic4_directory_entry_t> entries(MaxListedEntries);
-    const std::optional<int> result = runAction(tr("List Directory Error"), Polling::Keep, listDirectoryWrapper,
-                                                entries.data(), entries.size(), 0u);
-    if (!succeeded(result))
-        return;
+    Tarsic4_directory_entry_t* buffer = entries.data();
+    if (!runCardRead(asked, tr("List Directory Error"), tr("The card's folder was not listed."),
+                     [buffer] { return listDirectoryWrapper(buffer, MaxListedEntries, 0u); }))
+        return false;
+    const int listed = GUIResult;
     const QFileIconProvider icons;
     const QIcon folderIcon = icons.icon(QFileIconProvider::Folder);
     const QIcon fileIcon = icons.icon(QFileIconProvider::File);
     QList<QTreeWidgetItem*> rows;
-    const size_t count = std::min(size_t(*result), MaxListedEntries);
+    const size_t count = std::min(size_t(listed), MaxListedEntries);
     rows.reserve(qsizetype(count));
     for (size_t i = 0; i < count; ++i) {
         const Tarsic4_directory_entry_t& entry = entries[i];
@@ -87,17 +97,18 @@ void MainWindow::listDirectory()
     ui->diskView->clear();
     ui->diskView->addTopLevelItems(rows);
     ui->diskView->sortItems(0, Qt::AscendingOrder);
-    if (size_t(*result) > MaxListedEntries) {
+    if (size_t(listed) > MaxListedEntries) {
         const QLocale locale;
         ui->listingCutLabel->setText(tr("This folder holds %1 entries: the list shows the first %2, in the card's "
                                         "order, and no more. Move entries into other folders to reach the rest.")
-                                         .arg(locale.toString(*result), locale.toString(qulonglong(MaxListedEntries))));
+                                         .arg(locale.toString(listed), locale.toString(qulonglong(MaxListedEntries))));
         ui->listingCutLabel->show();
     }
     for (int column = 0; column < 3; ++column)
         ui->diskView->resizeColumnToContents(column);
     // Clearing the list does not report that its current entry went away.
     currentItemChanged(ui->diskView->currentItem(), nullptr);
+    return true;
 }
 
 void MainWindow::itemActivated(QTreeWidgetItem* item, int)
@@ -119,9 +130,11 @@ void MainWindow::changeDirectory(QTreeWidgetItem* item)
 {
     if (!canNameEntry(item, tr("Change Directory Error")))
         return;
-    const QByteArray path = DiskEntryItem::of(item)->cameraName();
-    const std::optional<int> result =
-        runAction(tr("Change Directory Error"), Polling::Keep, changeDirectoryWrapper, path.constData());
+    const DiskEntryItem* entry = DiskEntryItem::of(item);
+    const QByteArray path = entry->cameraName();
+    const QString outcome = tr("The folder %1 was not opened.").arg(entry->name());
+    const std::optional<int> result = runAction(tr("Change Directory Error"), CardFailure::wording(outcome),
+                                                Polling::Keep, changeDirectoryWrapper, path.constData());
     if (succeeded(result))
         listDirectory();
 }
@@ -190,8 +203,9 @@ void MainWindow::copyCardFile(QTreeWidgetItem* item, CardFileUse use)
     }
     const QByteArray cameraName = entry->cameraName();
     QByteArray buffer(qsizetype(size), '\0');
-    if (runTask(title, filePrintWrapper, cameraName.constData(), reinterpret_cast<uint8_t*>(buffer.data()),
-                size_t(size), 0u)) {
+    const QString outcome = opening ? tr("%1 was not opened.").arg(name) : tr("%1 was not saved.").arg(name);
+    if (runTask(title, CardFailure::wording(outcome), filePrintWrapper, cameraName.constData(),
+                reinterpret_cast<uint8_t*>(buffer.data()), size_t(size), 0u)) {
         // A file that grew since it was listed would be copied cut short.
         QString failure;
         if (GUIResult > size)

@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QUrl>
 
-void MainWindow::openHelpPage(const QString& page, const QString& title, const QString& text)
+void MainWindow::openHelpPage(const QString& page, const QString& title, const QString& what)
 {
     // The manual is in a folder beside the program when built, in the documentation folder
     // when installed.
@@ -22,31 +22,30 @@ void MainWindow::openHelpPage(const QString& page, const QString& title, const Q
         path = installed;
 #endif
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        showErrorBox(this, title, text);
+        showErrorBox(this, title, tr("%1 could not be opened: the desktop has no program for web pages.").arg(what),
+                     tr("Open %1 in a web browser.").arg(QDir::toNativeSeparators(path)));
 }
 
+// Each entry is named for the page of the manual it opens.
 void MainWindow::documentsHelp()
 {
-    openHelpPage(tr("docs/index.html"), tr("Open Documents URL Error"),
-                 tr("Unable to open the URL to the Tarsic4 documents web page"));
+    openHelpPage(tr("docs/index.html"), tr("Open Manual Error"), tr("The manual"));
 }
 
 void MainWindow::wikiHelp()
 {
-    openHelpPage(tr("docs/howto.html"), tr("Open Wiki URL Error"),
-                 tr("Unable to open the URL to the Tarsic4 wiki web page"));
+    openHelpPage(tr("docs/howto.html"), tr("Open Step by Step Error"), tr("The manual's step-by-step page"));
 }
 
 void MainWindow::forumsHelp()
 {
-    openHelpPage(tr("docs/troubleshooting.html"), tr("Open Forums URL Error"),
-                 tr("Unable to open the URL to the Tarsic4 forums web page"));
+    openHelpPage(tr("docs/troubleshooting.html"), tr("Open Questions and Problems Error"),
+                 tr("The manual's page of questions and problems"));
 }
 
 void MainWindow::filesHelp()
 {
-    openHelpPage(tr("docs/disk.html"), tr("Open Files URL Error"),
-                 tr("Unable to open the URL to the Tarsic4 files web page"));
+    openHelpPage(tr("docs/disk.html"), tr("Open Disk Tab Help Error"), tr("The manual's page on the Disk tab"));
 }
 
 void MainWindow::aboutTarsic4GUI()

@@ -55,6 +55,6 @@ void MainWindow::disconnectWhenFree()
     // An action that holds the interface disconnects when it lets go.
     if (!lineLost || !TarlinkMutex.tryLock())
         return;
-    Tarsic4GUIState->setText(tr("Busy "));
+    showBusy(true);
     unlockGraphicalUserInterface();
 }

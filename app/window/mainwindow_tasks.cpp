@@ -15,12 +15,20 @@
 bool MainWindow::lockGraphicalUserInterface(QString message)
 {
     if (TarlinkMutex.tryLock()) {
-        Tarsic4GUIState->setText(tr("Busy "));
+        showBusy(true);
         return true;
     }
     const QString text = tr("Please wait until the graphical user interface is not busy");
     showErrorBox(this, message, text);
     return false;
+}
+
+bool MainWindow::tryLockGraphicalUserInterface()
+{
+    if (!ui->actionEnd->isEnabled() || !TarlinkMutex.tryLock())
+        return false;
+    showBusy(true);
+    return true;
 }
 
 int MainWindow::waitForGUIFuture()
@@ -37,10 +45,15 @@ int MainWindow::waitForGUIFuture()
     return GUIFuture.result();
 }
 
-bool MainWindow::ranGraphicalUserInterface(QString message, const QString& noAnswer)
+bool MainWindow::ranGraphicalUserInterface(QString message, const FailureText& text)
 {
     GUIResult = waitForGUIFuture();
     noticeLostLine();
+    return reportFailure(message, text);
+}
+
+bool MainWindow::reportFailure(const QString& message, const FailureText& text)
+{
     if (GUIResult >= 0)
         return true;
     // The user asked for it: nothing went wrong.
@@ -51,9 +64,9 @@ bool MainWindow::ranGraphicalUserInterface(QString message, const QString& noAns
     // Calls cut short because the window is closing are not the user's concern, and a lost
     // camera gets one box of its own.
     if (!closeRequested && !lineLost) {
-        const QString text =
-            GUIResult == ERROR_NOT_RESPONDING && !noAnswer.isEmpty() ? noAnswer : errorString(GUIResult);
-        showErrorBox(this, message, text);
+        const QString reason = errorString(GUIResult);
+        const ErrorText told = text ? text(GUIResult, reason) : ErrorText{};
+        showErrorBox(this, message, told.text.isEmpty() ? reason : told.text, told.advice);
     }
     return false;
 }
@@ -62,10 +75,18 @@ void MainWindow::unlockGraphicalUserInterface()
 {
     disconnectIfLineLost();
     ui->actionStop->setEnabled(false);
-    Tarsic4GUIState->setText(tr("Ready "));
+    showBusy(false);
     TarlinkMutex.unlock();
     if (closeRequested)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::showBusy(bool busy)
+{
+    // Without a camera there is nothing to be busy with, whatever holds the interface (a box
+    // that says the camera was lost, the port dialog).
+    const bool camera = ui->actionEnd->isEnabled() || connecting;
+    Tarsic4GUIState->setText(busy && camera ? tr("Busy ") : tr("Ready "));
 }
 
 QString MainWindow::errorString(int lastError)

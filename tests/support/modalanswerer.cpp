@@ -63,6 +63,8 @@ void ModalAnswerer::answer()
                        box->windowFlags(), false, box->standardButtons(),
                        shown(box->informativeText(), Qt::AutoText),
                        box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton});
+        if (m_look)
+            m_look();
         QAbstractButton* queued = m_buttonAnswers.isEmpty() ? nullptr : box->button(m_buttonAnswers.first());
         if (queued) {
             m_buttonAnswers.removeFirst();

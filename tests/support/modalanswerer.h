@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 // Answers the modal boxes and dialogs the window opens while a test drives it, and records
 // what they said: a message box's texts as they show, any markup rendered. Message boxes are
 // answered with OK; item dialogs with the answer queued for them (an item index, or cancel
@@ -48,6 +50,9 @@ public:
     // A text dialog accepts this text as if typed.
     void enterText(const QString& text) { m_textAnswers.append(text); }
 
+    // Called with each message box as it is seen, before it is answered.
+    void whenAsked(std::function<void()> look) { m_look = std::move(look); }
+
     const QList<Seen>& seen() const { return m_seen; }
     QStringList titles() const;
     // "title: text" of everything seen, one a line.
@@ -59,6 +64,7 @@ private:
     void answer();
 
     QTimer m_timer;
+    std::function<void()> m_look;
     QList<int> m_itemAnswers;
     QList<QMessageBox::StandardButton> m_buttonAnswers;
     QList<int> m_numberAnswers;

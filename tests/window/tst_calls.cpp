@@ -263,6 +263,9 @@ void CallsTest::lostLine()
 {
     QFETCH(QString, during);
     connectPaced();
+    // The status bar while the box is up: no "Busy" beside "Disconnected".
+    QString barWhenTold;
+    answers->whenAsked([&] { barWhenTold = state() + guiState(); });
     const auto unplug = [this] { simulator->stop(); };
     if (during == QLatin1String("stream")) {
         ui()->TCStartPushButton->click();
@@ -283,6 +286,8 @@ void CallsTest::lostLine()
     verifyLostLineReported(cameraLink());
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(barWhenTold, QStringLiteral("Disconnected Ready "));
+    answers->whenAsked({});
     QVERIFY(!ui()->StatusCGroupBox->isChecked());
 
     answers->clear();
@@ -308,7 +313,7 @@ void CallsTest::shortcuts_data()
     QTest::newRow("save frame") << "actionSave_Frame" << "Ctrl+S" << "Save Frame (Ctrl+S)";
     QTest::newRow("save bitmap") << "actionSave_Bitmap" << "Ctrl+Shift+S" << "Save Bitmap (Ctrl+Shift+S)";
     QTest::newRow("quit") << "actionExit" << "Ctrl+Q" << "Exit (Ctrl+Q)";
-    QTest::newRow("manual") << "actionTarsic4_Documents" << "F1" << "Tarsic4 Documents (F1)";
+    QTest::newRow("manual") << "actionTarsic4_Documents" << "F1" << "Manual (F1)";
 }
 
 // Each action has its keys and its tool tip says them; the keys reach the action through the

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -65,7 +66,9 @@ private Q_SLOTS:
     void pastedLinesStayOneLine_data();
     void pastedLinesStayOneLine();
     void busyRefusalRestoresControls();
+    void diskInformationAndSpace_data();
     void diskInformationAndSpace();
+    void tabShownQuietly();
     void formatAndUnmount_data();
     void formatAndUnmount();
     void erasingAsksFirst_data();
@@ -252,7 +255,10 @@ void DiskTest::listingAndSelection()
     // A failed listing keeps the old one.
     simulator->withCamera([](sim::Camera& c) { c.card().setPresent(false); });
     ui()->LSPushButton->click();
-    QCOMPARE(answers->describe(), QStringLiteral("List Directory Error: A micro SD card was not detected"));
+    QCOMPARE(answers->describe(), QStringLiteral("List Directory Error: The card's folder was not listed. The camera's "
+                                                 "reason: A micro SD card was not detected."));
+    QCOMPARE(answers->seen().constLast().informative,
+             QStringLiteral("Put a micro SD card into the camera, then press Refresh."));
     QCOMPARE(rows().size(), 3);
 }
 
@@ -278,7 +284,8 @@ void DiskTest::enterAndLeaveFolder()
         c.card().remove("/LOG");
     });
     emit ui()->diskView->itemActivated(row("LOG"), 0);
-    QCOMPARE(answers->describe(), QStringLiteral("Change Directory Error: The file or directory was not found"));
+    QCOMPARE(answers->describe(), QStringLiteral("Change Directory Error: The folder LOG was not opened. The camera's "
+                                                 "reason: The file or directory was not found."));
     QVERIFY(row("LOG"));
 }
 
@@ -618,7 +625,7 @@ void DiskTest::longestListing()
         listing += "\"F" + QByteArray::number(i).rightJustified(7, '0') + ".TXT\" _____A " + QByteArray::number(i) +
                    "\r";
     connectToScript([&](ScriptedPeer& s) { s.reply("LS", listing + ":", 1); });
-    ui()->LSPushButton->click();
+    window->listDirectory();
     QCOMPARE(answers->describe(), QString());
     QCOMPARE(ui()->diskView->topLevelItemCount(), 65536);
     QCOMPARE(ui()->diskView->topLevelItem(65535)->text(0), QStringLiteral("F0065535.TXT"));
@@ -630,7 +637,7 @@ void DiskTest::longestListing()
                             "and no more. Move entries into other folders to reach the rest."));
     // A whole listing says nothing.
     silentPeer->withScript([](ScriptedPeer& s) { s.reply("LS", "ACK\r\"A.TXT       \" _____A 1\r:"); });
-    ui()->LSPushButton->click();
+    window->listDirectory();
     QCOMPARE(answers->describe(), QString());
     QCOMPARE(ui()->diskView->topLevelItemCount(), 1);
     QVERIFY(ui()->listingCutLabel->isHidden());
@@ -640,17 +647,23 @@ void DiskTest::deleteEntry_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("failure"); // "" when it goes
+    QTest::addColumn<QString>("advice");
     QTest::addColumn<bool>("gone");
-    QTest::newRow("file") << "README.TXT" << "" << true;
-    QTest::newRow("read-only file") << "VERSION.TXT" << "Remove Entry Error: Cannot modify the file or directory"
-                                    << false;
-    QTest::newRow("folder with a file in it") << "LOG" << "Remove Entry Error: The directory is not empty" << false;
+    QTest::newRow("file") << "README.TXT" << "" << "This cannot be undone." << true;
+    QTest::newRow("read-only file") << "VERSION.TXT"
+                                    << "Remove Entry Error: VERSION.TXT was not deleted. The camera's reason: Cannot "
+                                       "modify the file or directory."
+                                    << "It is read-only: untick Read Only, then try again." << false;
+    QTest::newRow("folder with a file in it")
+        << "LOG" << "Remove Entry Error: The folder LOG was not deleted. The camera's reason: The directory is not empty."
+        << "Delete what the folder holds first, then delete the folder." << false;
 }
 
 void DiskTest::deleteEntry()
 {
     QFETCH(QString, name);
     QFETCH(QString, failure);
+    QFETCH(QString, advice);
     QFETCH(bool, gone);
     connectAndList();
     select(name);
@@ -659,6 +672,9 @@ void DiskTest::deleteEntry()
     QStringList seen = answers->describe().split('\n');
     QCOMPARE(seen.takeFirst().section(':', 0, 0), QStringLiteral("Delete"));
     QCOMPARE(seen.join('\n'), failure);
+    // What to do about it, below (the question's own when there was no failure).
+    QCOMPARE(answers->seen().size(), failure.isEmpty() ? 1 : 2);
+    QCOMPARE(answers->seen().constLast().informative, advice);
     QCOMPARE(cardNames().join(' ').contains(name), !gone);
     QCOMPARE(row(name) == nullptr, gone);
     QCOMPARE(rows().size(), gone ? 2 : 3);
@@ -675,7 +691,9 @@ void DiskTest::renameAndMove_data()
         << "NEW\"1.TXT" << "" << QStringList{"LOG", "NEW_1.TXT", "VERSION.TXT"} << log;
     QTest::newRow("move into a folder") << "LOG/README.TXT" << "" << QStringList{"LOG", "VERSION.TXT"}
                                         << log + QStringList{"README.TXT _____A"};
-    QTest::newRow("name taken") << "VERSION.TXT" << "Rename Entry Error: The file or directory already exists"
+    QTest::newRow("name taken") << "VERSION.TXT"
+                                << "Rename Entry Error: README.TXT was not renamed to VERSION.TXT. The camera's reason: "
+                                   "The file or directory already exists."
                                 << QStringList{"LOG", "README.TXT", "VERSION.TXT"} << log;
 }
 
@@ -695,9 +713,11 @@ void DiskTest::renameAndMove()
         names.append(r.section('|', 0, 0));
     QCOMPARE(names, root);
     QCOMPARE(cardNames("/LOG"), logNames);
-    // After a failure the entry's own name is back.
+    // After a failure the entry's own name is back; after a rename the New File box no longer
+    // offers the name that is gone.
     if (!failure.isEmpty())
         QCOMPARE(ui()->entryNameEdit->text(), QStringLiteral("README.TXT"));
+    QCOMPARE(ui()->newFileNameEdit->text(), failure.isEmpty() ? QString() : QStringLiteral("README.TXT"));
 }
 
 void DiskTest::attributes_data()
@@ -723,7 +743,9 @@ void DiskTest::attributes()
         simulator->injectFault(sim::Fault::ErrorReport, "CA", -20);
     window->findChild<QCheckBox*>(box)->click();
     QCOMPARE(answers->describe(),
-             fails ? QStringLiteral("Change Attributes Error: Cannot access the file or directory") : QString());
+             fails ? QStringLiteral("Change Attributes Error: The attributes of README.TXT were not changed. The "
+                                    "camera's reason: Cannot access the file or directory.")
+                   : QString());
     // The row changes in place, without a new listing.
     QCOMPARE(ui()->diskView->currentItem(), row(name));
     QCOMPARE(row(name)->text(2), attributes);
@@ -741,16 +763,22 @@ void DiskTest::newFileAndFolder_data()
     QTest::addColumn<QString>("listed"); // the new row, "" when none
     QTest::newRow("new file") << "PLPushButton" << "NOTES.TXT" << "" << "NOTES.TXT|13|_____A";
     QTest::newRow("append to a read-only file") << "PLPushButton" << "VERSION.TXT"
-                                                << "New File Error: Cannot modify the file or directory" << "";
+                                                << "New File Error: The line was not written to VERSION.TXT. The "
+                                                   "camera's reason: Cannot modify the file or directory."
+                                                << "";
     QTest::newRow("file name too long") << "PLPushButton" << "TOOLONGNAME.TXT"
-                                        << "New File Error: Could not evaluate the name of the target file or "
-                                           "directory"
+                                        << "New File Error: The line was not written to TOOLONGNAME.TXT. The camera's "
+                                           "reason: Could not evaluate the name of the target file or directory."
                                         << "";
     QTest::newRow("new folder") << "MKPushButton" << "PICS" << "" << "PICS||____D_";
     QTest::newRow("folder exists") << "MKPushButton" << "LOG"
-                                   << "New Folder Error: The file or directory already exists" << "";
+                                   << "New Folder Error: The folder LOG was not made. The camera's reason: The file "
+                                      "or directory already exists."
+                                   << "";
     QTest::newRow("empty folder name is the camera's to judge")
-        << "MKPushButton" << "" << "New Folder Error: Could not evaluate the name of the target file or directory"
+        << "MKPushButton" << ""
+        << "New Folder Error: The folder \"\" was not made. The camera's reason: Could not evaluate the name of the "
+           "target file or directory."
         << "";
 }
 
@@ -831,14 +859,12 @@ void DiskTest::busyRefusalRestoresControls()
         ui()->MVPushButton->click();
         ui()->hiddenCheckBox->click();
         ui()->LSPushButton->click();
-        ui()->DSRefreshButton->click();
         // Refused before its dialog shows.
         ui()->actionSaveEntryAs->trigger();
     });
     ui()->actionSleep_Lightly->trigger();
     QCOMPARE(answers->describe(), QStringList({"Rename Entry Error: " + Busy, "Change Attributes Error: " + Busy,
-                                               "List Directory Error: " + Busy, "Disk Space Error: " + Busy,
-                                               "Save File Error: " + Busy,
+                                               "List Directory Error: " + Busy, "Save File Error: " + Busy,
                                                "Sleep Lightly Error: The Tarsic4 is not responding"})
                                       .join('\n'));
     QCOMPARE(ui()->entryNameEdit->text(), QStringLiteral("README.TXT"));
@@ -847,8 +873,18 @@ void DiskTest::busyRefusalRestoresControls()
     QVERIFY(cardNames().contains("README.TXT _____A"));
 }
 
+void DiskTest::diskInformationAndSpace_data()
+{
+    QTest::addColumn<bool>("byRefresh"); // else by showing the tab
+    QTest::newRow("Refresh") << true;
+    QTest::newRow("the tab shown") << false;
+}
+
+// One Refresh reads the listing, the information and the space; showing the tab on a
+// connected camera does the same by itself.
 void DiskTest::diskInformationAndSpace()
 {
+    QFETCH(bool, byRefresh);
     connectToSimulator();
     const auto [info, freeSectors, usedSectors] = simulator->withCamera([](sim::Camera& c) {
         sim::Card::Information i;
@@ -857,10 +893,20 @@ void DiskTest::diskInformationAndSpace()
         c.card().space(&f, &u);
         return std::make_tuple(i, f, u);
     });
-    ui()->DIRefreshButton->click();
-    ui()->DSRefreshButton->click();
+    if (byRefresh) {
+        ui()->LSPushButton->click();
+    } else {
+        ui()->tabWidget->setCurrentWidget(ui()->Disk);
+        QTRY_COMPARE(rows().size(), 3);
+        QTRY_COMPARE(guiState(), QStringLiteral("Ready "));
+    }
     QCOMPARE(answers->describe(), QString());
+    QCOMPARE(rows().size(), 3);
     const QLocale locale;
+    const auto bytes = [&locale](quint64 sectors) {
+        return locale.formattedDataSize(qint64(sectors * 512), 1, QLocale::DataSizeSIFormat) + " (" +
+               locale.toString(sectors * 512) + " bytes)";
+    };
     const QList<QPair<QLabel*, QString>> expected = {
         {ui()->volumeLabelValue, QString::fromLatin1(info.label)},
         {ui()->fileSystemTypeValue, QString::fromLatin1(info.type)},
@@ -872,10 +918,41 @@ void DiskTest::diskInformationAndSpace()
         {ui()->countOfClustersValue, "61,872"},
         {ui()->freeSectorCountValue, locale.toString(freeSectors)},
         {ui()->usedSectorCountValue, locale.toString(usedSectors)},
+        {ui()->freeSpaceValue, bytes(freeSectors)},
+        {ui()->usedSpaceValue, bytes(usedSectors)},
     };
     for (const auto& [label, text] : expected)
         QCOMPARE(label->objectName() + ' ' + label->text(), label->objectName() + ' ' + text);
     QVERIFY(ui()->freeSectorCountValue->text().contains(','));
+    QVERIFY(ui()->freeSpaceValue->text().contains(QLatin1String(" MB (")) ||
+            ui()->freeSpaceValue->text().contains(QLatin1String(" GB (")));
+}
+
+// Showing the tab reads the card only when the interface is free, and tells a failure in the
+// status bar rather than in a box.
+void DiskTest::tabShownQuietly()
+{
+    connectToSimulator();
+    simulator->withCamera([](sim::Camera& c) { c.card().setPresent(false); });
+    ui()->tabWidget->setCurrentWidget(ui()->Disk);
+    QTRY_VERIFY(window->statusBar()->currentMessage().contains(QLatin1String("A micro SD card was not detected")));
+    QCOMPARE(answers->describe(), QString());
+    QCOMPARE(ui()->volumeLabelValue->text(), QStringLiteral("0"));
+
+    // While a stream holds the interface, nothing is sent and nothing is said.
+    simulator->withCamera([](sim::Camera& c) { c.card().setPresent(true); });
+    ui()->tabWidget->setCurrentWidget(ui()->Tracking);
+    ui()->TCStartPushButton->click();
+    ui()->tabWidget->setCurrentWidget(ui()->Disk);
+    QTest::qWait(200);
+    QCOMPARE(answers->describe(), QString());
+    QCOMPARE(rows().size(), 0);
+    window->idleCamera();
+    QCOMPARE(answers->describe(), QString());
+    ui()->tabWidget->setCurrentWidget(ui()->Viewing);
+    ui()->tabWidget->setCurrentWidget(ui()->Disk);
+    QTRY_COMPARE(rows().size(), 3);
+    QTRY_VERIFY(ui()->volumeLabelValue->text() != QLatin1String("0"));
 }
 
 void DiskTest::formatAndUnmount_data()
@@ -894,8 +971,6 @@ void DiskTest::formatAndUnmount()
     QFETCH(bool, cleared);
     QFETCH(QStringList, afterRefresh);
     connectAndList();
-    ui()->DIRefreshButton->click();
-    ui()->DSRefreshButton->click();
     select("README.TXT");
     ui()->newTextToAppendEdit->setText(QStringLiteral("text"));
     const QString volumeLabel = ui()->volumeLabelValue->text();
@@ -977,7 +1052,7 @@ void DiskTest::sortOrder()
                       "\"Bdir        \" ____D_ 0\r"
                       ":");
     });
-    ui()->LSPushButton->click();
+    window->listDirectory();
     QCOMPARE(answers->describe(), QString());
     const auto names = [this] {
         QStringList list;
@@ -999,23 +1074,25 @@ void DiskTest::sortOrder()
 void DiskTest::controlFailuresLeaveDisplays()
 {
     connectAndList();
-    ui()->DIRefreshButton->click();
-    ui()->DSRefreshButton->click();
     const QString label = ui()->volumeLabelValue->text();
     const QString freeSectors = ui()->freeSectorCountValue->text();
+    const QString freeSpace = ui()->freeSpaceValue->text();
     QVERIFY(label != QLatin1String("0"));
     simulator->withCamera([](sim::Camera& c) { c.card().setPresent(false); });
     answers->answerNextQuestion(QMessageBox::Yes);
-    for (QPushButton* button : {ui()->DIRefreshButton, ui()->DSRefreshButton, ui()->FMPushButton, ui()->UMPushButton})
+    for (QPushButton* button : {ui()->LSPushButton, ui()->FMPushButton, ui()->UMPushButton})
         button->click();
-    const QString missing = QStringLiteral("A micro SD card was not detected");
+    const QString missing = QStringLiteral(" The camera's reason: A micro SD card was not detected.");
+    // The refresh stops at its first failure: one box, not one for each of its reads.
     QCOMPARE(answers->describe(),
-             QStringList({"Disk Information Error: " + missing, "Disk Space Error: " + missing,
-                          "Format Disk: Format the micro SD card?", "Format Disk Error: " + missing,
-                          "Unmount Disk Error: " + missing})
+             QStringList({"List Directory Error: The card's folder was not listed." + missing,
+                          "Format Disk: Format the micro SD card?",
+                          "Format Disk Error: The card was not formatted." + missing,
+                          "Unmount Disk Error: The card was not unmounted." + missing})
                  .join('\n'));
     QCOMPARE(ui()->volumeLabelValue->text(), label);
     QCOMPARE(ui()->freeSectorCountValue->text(), freeSectors);
+    QCOMPARE(ui()->freeSpaceValue->text(), freeSpace);
     QCOMPARE(rows().size(), 3);
 }
 
@@ -1057,7 +1134,7 @@ void DiskTest::hostileNamesFromTheCamera()
         s.handle("PR", [](const QByteArray&) { return QByteArray("ACK\r4\rEVIL:"); });
         s.reply("DI", "ACK\r\"NO NAME    \" \"FAT32   \" ABCDh 0000F00Dh 1979904 512 32 61872 \r:");
     });
-    ui()->LSPushButton->click();
+    window->listDirectory();
     QCOMPARE(answers->describe(), QString());
     QCOMPARE(rows().size(), 4);
     silentPeer->withScript([](ScriptedPeer& s) { s.clearCommands(); });
@@ -1080,7 +1157,7 @@ void DiskTest::hostileNamesFromTheCamera()
     QCOMPARE(recorder.urls, QList<QUrl>{QUrl::fromLocalFile(QDir(copyFolder()).filePath("SAFE.TXT"))});
 
     // Hexadecimal values lose their leading zeros.
-    ui()->DIRefreshButton->click();
+    window->diskInformation();
     QCOMPARE(answers->describe(), QString());
     QCOMPARE(ui()->diskSignatureValue->text(), QStringLiteral("0xABCD"));
     QCOMPARE(ui()->volumeIdentificationValue->text(), QStringLiteral("0xF00D"));
@@ -1097,7 +1174,7 @@ void DiskTest::markupInNamesShownAsText()
         s.reply("LS", "ACK\r\"<b>x</b>.htm\" _____A 4\r\"<I>Y</I>    \" ____D_\r:");
         s.reply("DI", "ACK\r\"<b>VOL</b> \" \"<i>F</i>\" ABCDh 0000F00Dh 1979904 512 32 61872 \r:");
     });
-    ui()->LSPushButton->click();
+    window->listDirectory();
     QCOMPARE(answers->describe(), QString());
     select(name);
     QCOMPARE(ui()->entryNameEdit->text(), name);
@@ -1116,7 +1193,7 @@ void DiskTest::markupInNamesShownAsText()
     ui()->RMPushButton->click();
     QCOMPARE(answers->describe(), QStringLiteral("Delete: Delete the folder <I>Y</I> from the card?"));
 
-    ui()->DIRefreshButton->click();
+    window->diskInformation();
     for (QLabel* label : {ui()->volumeLabelValue, ui()->fileSystemTypeValue})
         QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(ui()->volumeLabelValue->text(), QStringLiteral("<b>VOL</b> "));
@@ -1152,7 +1229,7 @@ void DiskTest::namesWithQuotesAreRefusedWithTheReason()
         s.reply("LS", "ACK\r\"A\"B.TXT     \" _____A 4\r\"D\"IR        \" ____D_\r\"T\tB.TXT     \" _____A 4\r:");
         s.replyToOthers("ACK\r:");
     });
-    ui()->LSPushButton->click();
+    window->listDirectory();
     QCOMPARE(answers->describe(), QString());
     silentPeer->withScript([](ScriptedPeer& s) { s.clearCommands(); });
     select(name);

@@ -11,8 +11,12 @@
 #include "tracking/timeplot.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -61,6 +65,9 @@ private Q_SLOTS:
     void recordingKeepsPacketsWhenTheCameraIsLost();
     void failedWriteStopsOnlyTheRecording_data();
     void failedWriteStopsOnlyTheRecording();
+    void recordingSummaryNamesEachFile();
+    void quitAsksFirst_data();
+    void quitAsksFirst();
     void displayKeepsItsPace();
     void timePlotPausesAndExports();
 
@@ -162,10 +169,17 @@ void StreamsTest::recordingHoldsEveryPacket()
     QVERIFY(window->streamDisplay->recordingLabel()->isVisible());
     QCOMPARE(window->streamDisplay->recordingLabel()->text(),
              QStringLiteral("Recording: %1 rows").arg(window->streamDisplay->recorder()->rows()));
-    // Stopping the recording with the menu's action.
+    // While it records, Record says it stops; stopping with the menu's action tells how many
+    // rows went to which file.
+    QCOMPARE(ui()->actionRecord->text(), QStringLiteral("Stop &Recording"));
+    const qint64 rows = window->streamDisplay->recorder()->rows();
     ui()->actionRecord->trigger();
     QVERIFY(!window->streamDisplay->recorder()->isRecording());
     QVERIFY(!window->streamDisplay->recordingLabel()->isVisible());
+    QCOMPARE(ui()->actionRecord->text(), QStringLiteral("&Record Packets..."));
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("Recording stopped: %1 rows saved to %2.")
+                 .arg(QLocale().toString(rows), QDir::toNativeSeparators(path)));
 
     const QList<QByteArray> lines = linesOf(path);
     QCOMPARE(typesOf(lines), received());
@@ -261,6 +275,100 @@ void StreamsTest::failedWriteStopsOnlyTheRecording()
     QVERIFY(lines.size() >= 2);
     for (const QByteArray& line : lines)
         QCOMPARE(line.count(','), lines.first().count(','));
+}
+
+// A recording that went on in a second file: the summary gives each file its rows.
+void StreamsTest::recordingSummaryNamesEachFile()
+{
+    connectToSimulator();
+    setModes(false, false);
+    watchFetches();
+    const QString path = dir.filePath(QStringLiteral("parts.csv"));
+    startRecording(path);
+    button("TCStartPushButton")->click();
+    QTRY_VERIFY(results.size() >= 3);
+    window->idleCamera();
+    // A histogram has other columns: its rows go to parts-2.csv.
+    button("GHStartPushButton")->click();
+    QTRY_VERIFY(results.size() >= 6);
+    window->idleCamera();
+    const QList<Recorder::Part> parts = window->streamDisplay->recorder()->parts();
+    QCOMPARE(parts.size(), 2);
+    ui()->actionRecord->trigger();
+    QCOMPARE(answers->describe(), QStringLiteral("Record Packets: CSV files (*.csv)"));
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("Recording stopped: %1 rows saved to %2, %3 rows to %4.")
+                 .arg(parts[0].rows)
+                 .arg(QDir::toNativeSeparators(path))
+                 .arg(parts[1].rows)
+                 .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("parts-2.csv")))));
+    QCOMPARE(linesOf(path).size() - 1, parts[0].rows);
+    QCOMPARE(linesOf(dir.filePath(QStringLiteral("parts-2.csv"))).size() - 1, parts[1].rows);
+}
+
+void StreamsTest::quitAsksFirst_data()
+{
+    QTest::addColumn<bool>("streaming");
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("quit"); // the answer
+    QTest::addColumn<QString>("question");
+    QTest::newRow("stream, stay") << true << false << false << "A stream is running. Quit Tarsic4GUI?";
+    QTest::newRow("stream, quit") << true << false << true << "A stream is running. Quit Tarsic4GUI?";
+    QTest::newRow("recording, stay") << false << true << false << "Packets are being recorded. Quit Tarsic4GUI?";
+    QTest::newRow("recorded stream, quit")
+        << true << true << true << "A stream is running and being recorded. Quit Tarsic4GUI?";
+    QTest::newRow("nothing running") << false << false << true << "";
+}
+
+// Ctrl+Q while a stream runs or packets are recorded asks first, No being the default; what
+// was recorded is on disk before the question, whatever the answer.
+void StreamsTest::quitAsksFirst()
+{
+    QFETCH(bool, streaming);
+    QFETCH(bool, recording);
+    QFETCH(bool, quit);
+    QFETCH(QString, question);
+    connectToSimulator();
+    setModes(false, false);
+    watchFetches();
+    const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QLatin1String(".csv"));
+    if (recording)
+        startRecording(path);
+    if (streaming) {
+        button("TCStartPushButton")->click();
+        QTRY_VERIFY(results.size() >= 3);
+    }
+    answers->clear();
+    qint64 rowsOnDiskWhenAsked = -1;
+    answers->whenAsked([&] { rowsOnDiskWhenAsked = qMax<qint64>(0, linesOf(path).size() - 1); });
+    const qint64 rowsBefore = window->streamDisplay->recorder()->rows();
+    answers->answerNextQuestion(quit ? QMessageBox::Yes : QMessageBox::No);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    if (question.isEmpty()) {
+        QCOMPARE(answers->describe(), QString());
+    } else {
+        QCOMPARE(answers->seen().size(), 1);
+        QCOMPARE(answers->seen().first().title + ": " + answers->seen().first().text, "Quit: " + question);
+        QCOMPARE(answers->seen().first().defaultButton, QMessageBox::No);
+    }
+    answers->whenAsked({});
+    if (recording)
+        QVERIFY2(rowsOnDiskWhenAsked >= rowsBefore,
+                 qPrintable(QStringLiteral("%1 of %2").arg(rowsOnDiskWhenAsked).arg(rowsBefore)));
+    if (quit) {
+        QTRY_VERIFY(!window->isVisible());
+        window.reset();
+        return;
+    }
+    QVERIFY(window->isVisible());
+    if (streaming) {
+        const qsizetype handled = results.size();
+        QTRY_VERIFY(results.size() > handled);
+        window->idleCamera();
+    }
+    QCOMPARE(window->streamDisplay->recorder()->isRecording(), recording);
 }
 
 void StreamsTest::displayKeepsItsPace()

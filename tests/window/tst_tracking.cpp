@@ -515,9 +515,11 @@ void TrackingTest::closeWhileStreaming()
     connectToSimulator();
     ui()->GHStartPushButton->click();
     QCOMPARE(guiState(), QStringLiteral("Busy "));
+    // Asked first; then no box of the stream's own.
+    answers->answerNextQuestion(QMessageBox::Yes);
     window->close();
     QTRY_VERIFY(!window->isVisible());
-    QCOMPARE(answers->describe(), QString());
+    QCOMPARE(answers->describe(), QStringLiteral("Quit: A stream is running. Quit Tarsic4GUI?"));
     window.reset();
 }
 

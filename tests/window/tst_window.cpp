@@ -5,6 +5,9 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QStatusBar>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -65,7 +68,7 @@ void WindowTest::startState()
     QCOMPARE(window->windowTitle(), QStringLiteral("Tarsic4GUI"));
     const Ui_MainWindow* ui = window->ui;
     QVERIFY(ui->actionBegin->isEnabled());
-    QCOMPARE(ui->actionBegin->text(), QStringLiteral("Begin"));
+    QCOMPARE(ui->actionBegin->text(), QStringLiteral("&Begin"));
     for (QAction* action : {ui->actionEnd, ui->actionSleep_Lightly, ui->actionSleep_Deeply, ui->actionSend_Frame,
                             ui->actionSend_Bitmap, ui->actionDump_Frame, ui->actionDump_Bitmap, ui->actionOpen,
                             ui->actionSave_Frame, ui->actionSave_Bitmap, ui->actionClear_Frame,
@@ -189,7 +192,7 @@ void WindowTest::connectAtEachVersion()
     QCOMPARE(window->Tarsic4Version->text(), label);
     QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
     const Ui_MainWindow* ui = window->ui;
-    QCOMPARE(ui->actionBegin->text(), QStringLiteral("Reset"));
+    QCOMPARE(ui->actionBegin->text(), QStringLiteral("&Reset"));
     QCOMPARE(ui->actionBegin->toolTip(), QStringLiteral("Reset (Ctrl+B)"));
     for (QAction* action : {ui->actionEnd, ui->actionSleep_Lightly, ui->actionSleep_Deeply, ui->actionSend_Frame,
                             ui->actionSend_Bitmap, ui->actionDump_Frame, ui->actionDump_Bitmap, ui->actionOpen})
@@ -210,7 +213,7 @@ void WindowTest::resetAndEnd()
     QVERIFY(answers->seen().isEmpty());
     QCOMPARE(state(), QStringLiteral("Disconnected "));
     QCOMPARE(window->Tarsic4Version->text(), QStringLiteral("Tarsic4 Version 0.00 "));
-    QCOMPARE(window->ui->actionBegin->text(), QStringLiteral("Begin"));
+    QCOMPARE(window->ui->actionBegin->text(), QStringLiteral("&Begin"));
     QVERIFY(!window->ui->actionEnd->isEnabled());
 
     // The port was closed, so the same simulator can be connected again.
@@ -441,22 +444,29 @@ void WindowTest::helpAndAbout()
 {
     makeWindow({});
     // Without a desktop to hand them to, each help action says so in its own box.
+    // Each entry named for the page it opens.
     const struct
     {
         const char* action;
+        const char* entry;
         const char* title;
         const char* text;
     } help[] = {
-        {"actionTarsic4_Documents", "Open Documents URL Error", "Unable to open the URL to the Tarsic4 documents web page"},
-        {"actionTarsic4_Wiki", "Open Wiki URL Error", "Unable to open the URL to the Tarsic4 wiki web page"},
-        {"actionTarsic4_Forums", "Open Forums URL Error", "Unable to open the URL to the Tarsic4 forums web page"},
-        {"actionTarsic4_Files", "Open Files URL Error", "Unable to open the URL to the Tarsic4 files web page"},
+        {"actionTarsic4_Documents", "&Manual", "Open Manual Error", "The manual"},
+        {"actionTarsic4_Wiki", "&Step by Step", "Open Step by Step Error", "The manual's step-by-step page"},
+        {"actionTarsic4_Forums", "&Questions and Problems", "Open Questions and Problems Error",
+         "The manual's page of questions and problems"},
+        {"actionTarsic4_Files", "&Disk Tab and Card Files", "Open Disk Tab Help Error",
+         "The manual's page on the Disk tab"},
     };
     for (const auto& entry : help) {
+        QCOMPARE(window->findChild<QAction*>(entry.action)->text(), QString::fromLatin1(entry.entry));
         answers->clear();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not support QPlatformServices::openDocument"));
         window->findChild<QAction*>(entry.action)->trigger();
-        QCOMPARE(answers->describe(), QString::fromLatin1(entry.title) + ": " + entry.text);
+        QCOMPARE(answers->describe(), QString::fromLatin1(entry.title) + ": " + entry.text +
+                                          " could not be opened: the desktop has no program for web pages.");
+        QVERIFY(answers->seen().first().informative.startsWith(QLatin1String("Open ")));
     }
     // With a desktop, the pages of the manual shipped beside the program open, and no box.
     UrlRecorder recorder;
@@ -480,6 +490,10 @@ void WindowTest::helpAndAbout()
     answers->clear();
     window->ui->actionAbout_Qt->trigger();
     QCOMPARE(answers->titles(), QStringList{QStringLiteral("About Qt")});
+    // Copying the report says so where the user looks next.
+    window->ui->actionCopy_Diagnostic_Report->trigger();
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Diagnostic report copied to the clipboard"));
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(QLatin1String("Tarsic4GUI diagnostic report")));
 }
 
 void WindowTest::fitsItsPages_data()

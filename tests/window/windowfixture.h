@@ -114,6 +114,7 @@ protected:
     }
 
     QString state() const { return window->Tarsic4State->text(); }
+    QString guiState() const { return window->Tarsic4GUIState->text(); }
     Ui_MainWindow* ui() const { return window->ui; }
 
     std::unique_ptr<sim::PtySimulator> simulator;
