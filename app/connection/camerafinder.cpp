@@ -44,6 +44,8 @@ CameraFinder::CameraFinder(const QList<Port>& ports, QWidget* parent)
     status = new QLabel(this);
     status->setObjectName(QStringLiteral("cameraFinderStatus"));
     status->setWordWrap(true);
+    // It names ports as the system or the user gave them.
+    status->setTextFormat(Qt::PlainText);
     layout->addWidget(status);
     results = new QTreeWidget(this);
     results->setObjectName(QStringLiteral("cameraFinderResults"));

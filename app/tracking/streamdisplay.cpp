@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -183,7 +184,8 @@ QString StreamDisplay::recordingSummary() const
 void StreamDisplay::showRecordedRows(qint64 rows)
 {
     m_recordingLabel->setText(rows == 1 ? tr("Recording: 1 row") : tr("Recording: %1 rows").arg(rows));
-    m_recordingLabel->setToolTip(QDir::toNativeSeparators(m_recorder->fileName()));
+    // The user's file name, never read as markup.
+    m_recordingLabel->setToolTip(Qt::convertFromPlainText(QDir::toNativeSeparators(m_recorder->fileName())));
 }
 
 void StreamDisplay::recordingFailed(const QString& message)

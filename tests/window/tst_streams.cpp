@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <qcustomplot.h>
 
@@ -204,10 +205,14 @@ void StreamsTest::recordingKeepsPacketsWhenTheCameraIsLost()
     connectToSimulator();
     setModes(false, false);
     watchFetches();
-    const QString path = dir.filePath(QStringLiteral("unplugged.csv"));
+    const QString path = dir.filePath(QStringLiteral("<b>unplugged.csv"));
     startRecording(path);
     button("TCStartPushButton")->click();
     QTRY_VERIFY(results.size() >= 5);
+    // The tip names the file as it is, markup and all.
+    QTextDocument tip;
+    tip.setHtml(window->streamDisplay->recordingLabel()->toolTip());
+    QCOMPARE(tip.toPlainText(), path);
     // The line closes, as when the cable is pulled.
     simulator->stop();
     QTRY_COMPARE_WITH_TIMEOUT(guiState(), QStringLiteral("Ready "), 15000);
