@@ -57,12 +57,16 @@ QString share(const ColourPreview::Counts& c, const QString& whose)
 
 } // namespace
 
-ColourBoundsEditor::ColourBoundsEditor(TuningStore* store, QWidget* parent)
-    : QWidget(parent), m_store(store)
+ColourBoundsEditor::ColourBoundsEditor(TuningStore* store, Layout layout, QWidget* parent)
+    : QWidget(parent), m_store(store), m_layout(layout)
 {
+    const bool compact = layout == Layout::Compact;
     auto* planes = new QHBoxLayout;
+    planes->setSpacing(compact ? 4 : 6);
     for (int i = 0; i < 3; ++i) {
         m_planes[size_t(i)] = new ColourPlane(PlaneChannels[i][0], PlaneChannels[i][1], this);
+        if (compact)
+            m_planes[size_t(i)]->setPreferredSide(124);
         connect(m_planes[size_t(i)], &ColourPlane::spansDragged, this,
                 [this, i](const Span& across, const Span& upwards) { planeDragged(i, across, upwards); });
         planes->addWidget(m_planes[size_t(i)], 1);
@@ -72,35 +76,61 @@ ColourBoundsEditor::ColourBoundsEditor(TuningStore* store, QWidget* parent)
     m_countsText = new QLabel(this);
     m_countsText->setObjectName(QStringLiteral("colourBoundsCounts"));
     m_countsText->setWordWrap(true);
-    m_showPreview = new QCheckBox(tr("Show on the picture"), this);
+    m_showPreview = new QCheckBox(compact ? tr("Sho&w on the picture") : tr("Show on the picture"), this);
     m_showPreview->setChecked(true);
     m_showPreview->setToolTip(tr("Marks the pixels within the bounds in the Viewing tab's picture"));
     connect(m_showPreview, &QCheckBox::toggled, this, &ColourBoundsEditor::previewShownChanged);
-    m_apply = new QPushButton(tr("Apply"), this);
+    m_apply = new QPushButton(compact ? tr("&Apply") : tr("Apply"), this);
     m_apply->setToolTip(tr("Sends the bounds to the camera; its bitmap then shows what it tracks"));
-    m_revert = new QPushButton(tr("Revert"), this);
+    m_revert = new QPushButton(compact ? tr("R&evert") : tr("Revert"), this);
     m_revert->setToolTip(tr("Back to the bounds the camera last accepted"));
     connect(m_apply, &QPushButton::clicked, this, &ColourBoundsEditor::applyRequested);
     connect(m_revert, &QPushButton::clicked, this, &ColourBoundsEditor::revertRequested);
+    m_comparisonText = new QLabel(this);
+    m_comparisonText->setObjectName(QStringLiteral("colourBoundsComparison"));
+    m_comparisonText->setWordWrap(true);
 
     auto* numbers = new QHBoxLayout;
     numbers->addWidget(m_boundsText, 1);
     numbers->addWidget(m_showPreview);
-    numbers->addWidget(m_apply);
-    numbers->addWidget(m_revert);
-
-    auto* camera = new QGroupBox(tr("Camera's Answer"), this);
-    m_comparisonPicture = new QLabel(camera);
-    m_comparisonPicture->setFixedSize(160, 120);
-    m_comparisonPicture->setFrameShape(QFrame::Box);
-    m_comparisonText = new QLabel(camera);
-    m_comparisonText->setObjectName(QStringLiteral("colourBoundsComparison"));
-    m_comparisonText->setWordWrap(true);
-    auto* cameraLayout = new QHBoxLayout(camera);
-    cameraLayout->addWidget(m_comparisonPicture);
-    cameraLayout->addWidget(m_comparisonText, 1);
+    auto* layoutOfAll = new QVBoxLayout(this);
+    if (compact) {
+        layoutOfAll->setContentsMargins(0, 0, 0, 0);
+        layoutOfAll->setSpacing(4);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(m_apply);
+        buttons->addWidget(m_revert);
+        buttons->addWidget(m_comparisonText, 1);
+        layoutOfAll->addLayout(planes, 1);
+        layoutOfAll->addLayout(numbers);
+        layoutOfAll->addWidget(m_countsText);
+        layoutOfAll->addLayout(buttons);
+    } else {
+        numbers->addWidget(m_apply);
+        numbers->addWidget(m_revert);
+        auto* camera = new QGroupBox(tr("Camera's Answer"), this);
+        m_comparisonPicture = new QLabel(camera);
+        m_comparisonPicture->setFixedSize(160, 120);
+        m_comparisonPicture->setFrameShape(QFrame::Box);
+        m_comparisonText->setParent(camera);
+        auto* cameraLayout = new QHBoxLayout(camera);
+        cameraLayout->addWidget(m_comparisonPicture);
+        cameraLayout->addWidget(m_comparisonText, 1);
+        auto* lower = new QHBoxLayout;
+        lower->addWidget(camera, 1);
+        lower->addWidget(makeTunings());
+        layoutOfAll->addLayout(planes, 1);
+        layoutOfAll->addLayout(numbers);
+        layoutOfAll->addWidget(m_countsText);
+        layoutOfAll->addLayout(lower);
+    }
     setComparison(nullptr);
+    setBounds(m_bounds);
+    setCounts({}, {});
+}
 
+QWidget* ColourBoundsEditor::makeTunings()
+{
     auto* tunings = new QGroupBox(tr("Saved Tunings"), this);
     m_tuningNames = new QComboBox(tunings);
     m_tuningNames->setMinimumContentsLength(14);
@@ -123,20 +153,8 @@ ColourBoundsEditor::ColourBoundsEditor(TuningStore* store, QWidget* parent)
     connect(m_exportTunings, &QPushButton::clicked, this, &ColourBoundsEditor::exportTunings);
     connect(import, &QPushButton::clicked, this, &ColourBoundsEditor::importTunings);
     connect(m_store, &TuningStore::changed, this, [this] { refreshTuningNames(m_tuningNames->currentText()); });
-
-    auto* lower = new QHBoxLayout;
-    lower->addWidget(camera, 1);
-    lower->addWidget(tunings);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(planes, 1);
-    layout->addLayout(numbers);
-    layout->addWidget(m_countsText);
-    layout->addLayout(lower);
-
-    setBounds(m_bounds);
-    setCounts({}, {});
     refreshTuningNames();
+    return tunings;
 }
 
 void ColourBoundsEditor::setBounds(const ColourBounds::Bounds& bounds)
@@ -191,24 +209,38 @@ void ColourBoundsEditor::setCounts(const ColourPreview::Counts& frame, const Col
 
 void ColourBoundsEditor::setComparison(const ColourPreview::Comparison* comparison)
 {
+    const bool compact = m_layout == Layout::Compact;
     if (!comparison) {
-        QPixmap empty(m_comparisonPicture->size());
-        empty.fill(Qt::black);
-        m_comparisonPicture->setPixmap(empty);
-        m_comparisonText->setText(tr("Apply the bounds: the camera's bitmap then shows here against the preview. "
-                                     "Blue: both mark the cell; orange: only the camera; magenta: only the "
-                                     "preview."));
+        if (m_comparisonPicture) {
+            QPixmap empty(m_comparisonPicture->size());
+            empty.fill(Qt::black);
+            m_comparisonPicture->setPixmap(empty);
+        }
+        m_comparisonText->setText(compact ? tr("Apply sends the bounds; the camera's bitmap then shows what it "
+                                               "tracks.")
+                                          : tr("Apply the bounds: the camera's bitmap then shows here against the "
+                                               "preview. Blue: both mark the cell; orange: only the camera; "
+                                               "magenta: only the preview."));
+        m_comparisonText->setToolTip(QString());
         return;
     }
-    m_comparisonPicture->setPixmap(QPixmap::fromImage(comparison->picture.scaled(m_comparisonPicture->size())));
     const int differ = comparison->cameraOnly + comparison->previewOnly;
-    m_comparisonText->setText(
+    const QString details =
         tr("Camera and preview differ in %1 of 4800 cells: %2 only the camera marks (orange), %3 only the preview "
            "(magenta); both mark %4 (blue).")
             .arg(differ)
             .arg(comparison->cameraOnly)
             .arg(comparison->previewOnly)
-            .arg(comparison->both));
+            .arg(comparison->both);
+    if (m_comparisonPicture)
+        m_comparisonPicture->setPixmap(QPixmap::fromImage(comparison->picture.scaled(m_comparisonPicture->size())));
+    if (compact) {
+        // The whole story in the tool tip; the line says whether they agree.
+        m_comparisonText->setText(tr("Camera and preview differ in %1 of 4800 cells.").arg(differ));
+        m_comparisonText->setToolTip(details);
+    } else {
+        m_comparisonText->setText(details);
+    }
 }
 
 void ColourBoundsEditor::setCameraControlsEnabled(bool enabled)
@@ -222,6 +254,11 @@ bool ColourBoundsEditor::previewShown() const
     return m_showPreview->isChecked();
 }
 
+void ColourBoundsEditor::setPreviewShown(bool shown)
+{
+    m_showPreview->setChecked(shown);
+}
+
 void ColourBoundsEditor::setTuningAccess(std::function<Tuning()> current, std::function<void(const Tuning&)> load)
 {
     m_currentTuning = std::move(current);
@@ -230,6 +267,8 @@ void ColourBoundsEditor::setTuningAccess(std::function<Tuning()> current, std::f
 
 void ColourBoundsEditor::refreshTuningNames(const QString& current)
 {
+    if (!m_tuningNames)
+        return;
     m_tuningNames->clear();
     m_tuningNames->addItems(m_store->names());
     const int index = m_tuningNames->findText(current);

@@ -2,7 +2,9 @@
 
 // The colour-bounds editor: the picture's colours on three planes (red-green, green-blue,
 // blue-red) with the six bounds as a rectangle in each, numbers of pixels within them, Apply
-// and Revert, the camera's bitmap against the host's preview, and saved tunings.
+// and Revert, the camera's bitmap against the host's preview, and saved tunings. Compact, as
+// the workspace beside the picture holds it: the planes, the numbers, Apply and Revert, the
+// comparison in words.
 
 #include "colour/colourbounds.h"
 #include "colour/colourplane.h"
@@ -23,7 +25,9 @@ class ColourBoundsEditor : public QWidget
     Q_OBJECT
 
 public:
-    explicit ColourBoundsEditor(TuningStore* store, QWidget* parent = nullptr);
+    enum class Layout { Full, Compact };
+    // `store` may be null for the compact layout, which has no tunings.
+    explicit ColourBoundsEditor(TuningStore* store, Layout layout = Layout::Full, QWidget* parent = nullptr);
 
     // Shows bounds set elsewhere (the spin boxes); emits nothing.
     void setBounds(const ColourBounds::Bounds& bounds);
@@ -36,6 +40,7 @@ public:
     void setComparison(const ColourPreview::Comparison* comparison);
     void setCameraControlsEnabled(bool enabled);
     bool previewShown() const;
+    void setPreviewShown(bool shown);
 
     // The parts of a tuning that live outside the editor: read when saving, set when loading.
     void setTuningAccess(std::function<Tuning()> current, std::function<void(const Tuning&)> load);
@@ -51,6 +56,7 @@ Q_SIGNALS:
 
 private:
     void planeDragged(int index, const ColourPlane::Span& across, const ColourPlane::Span& upwards);
+    QWidget* makeTunings();
     void showBoundsText();
     void refreshTuningNames(const QString& current = QString());
     void saveTuning();
@@ -60,19 +66,20 @@ private:
     void importTunings();
 
     TuningStore* m_store;
+    Layout m_layout;
     ColourBounds::Bounds m_bounds;
     std::array<ColourPlane*, 3> m_planes{};
     QLabel* m_boundsText;
     QLabel* m_countsText;
-    QLabel* m_comparisonPicture;
+    QLabel* m_comparisonPicture = nullptr;
     QLabel* m_comparisonText;
     QCheckBox* m_showPreview;
     QPushButton* m_apply;
     QPushButton* m_revert;
-    QComboBox* m_tuningNames;
-    QPushButton* m_loadTuning;
-    QPushButton* m_deleteTuning;
-    QPushButton* m_exportTunings;
+    QComboBox* m_tuningNames = nullptr;
+    QPushButton* m_loadTuning = nullptr;
+    QPushButton* m_deleteTuning = nullptr;
+    QPushButton* m_exportTunings = nullptr;
     std::function<Tuning()> m_currentTuning;
     std::function<void(const Tuning&)> m_loadTuningParts;
 };

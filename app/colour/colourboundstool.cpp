@@ -9,6 +9,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -33,6 +34,9 @@ ColourBoundsTool::ColourBoundsTool(QMainWindow* window, QGraphicsPixmapItem* fra
     m_previewItem->setFlag(QGraphicsItem::ItemIgnoresParentOpacity);
     m_previewItem->setOpacity(controls.bitmapOpacity->value());
     m_previewItem->setVisible(false);
+    // The scene goes before the window's widgets are hidden for the last time.
+    if (QGraphicsScene* scene = frameLayer->scene())
+        connect(scene, &QObject::destroyed, this, [this] { m_previewItem = nullptr; });
     connect(controls.bitmapOpacity, qOverload<double>(&QDoubleSpinBox::valueChanged), this,
             [this](double opacity) { m_previewItem->setOpacity(opacity); });
 
@@ -42,6 +46,10 @@ ColourBoundsTool::ColourBoundsTool(QMainWindow* window, QGraphicsPixmapItem* fra
 
     m_editor = new ColourBoundsEditor(m_tunings);
     m_editor->setTuningAccess([this] { return currentTuning(); }, [this](const Tuning& t) { loadTuning(t); });
+    // The workspace places it.
+    m_panelEditor = new ColourBoundsEditor(nullptr, ColourBoundsEditor::Layout::Compact);
+    m_panelEditor->setObjectName(QStringLiteral("workspaceColourBounds"));
+    m_panelEditor->installEventFilter(this);
     // A window of its own beside the main window, so the picture stays in sight while the
     // bounds are dragged; it does not block the main window.
     m_dialog = new QDialog(window);
@@ -51,20 +59,32 @@ ColourBoundsTool::ColourBoundsTool(QMainWindow* window, QGraphicsPixmapItem* fra
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);
     m_dialog->installEventFilter(this);
-    connect(m_editor, &ColourBoundsEditor::previewShownChanged, this, [this] { updatePreviewVisibility(); });
 
     m_throttle = new RedrawThrottle(PreviewIntervalMs, [this] { redrawPreview(); }, this);
     for (QSpinBox* box : controls.bounds)
         connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &ColourBoundsTool::spinBoxChanged);
-    connect(m_editor, &ColourBoundsEditor::boundsEdited, this, &ColourBoundsTool::editorChanged);
-    connect(m_editor, &ColourBoundsEditor::applyRequested, this, [this] { m_actions.apply(); });
-    connect(m_editor, &ColourBoundsEditor::revertRequested, this, [this] { m_actions.revert(); });
+    for (ColourBoundsEditor* editor : editors()) {
+        connect(editor, &ColourBoundsEditor::boundsEdited, this, &ColourBoundsTool::editorChanged);
+        connect(editor, &ColourBoundsEditor::applyRequested, this, [this] { m_actions.apply(); });
+        connect(editor, &ColourBoundsEditor::revertRequested, this, [this] { m_actions.revert(); });
+        // One switch, shown in both.
+        connect(editor, &ColourBoundsEditor::previewShownChanged, this, [this](bool shown) {
+            for (ColourBoundsEditor* each : editors())
+                each->setPreviewShown(shown);
+            updatePreviewVisibility();
+        });
+        editor->setCameraControlsEnabled(controls.cameraApply->isEnabled());
+        editor->setBounds(spinBoxBounds());
+    }
     controls.cameraApply->installEventFilter(this);
-    m_editor->setCameraControlsEnabled(controls.cameraApply->isEnabled());
-    m_editor->setBounds(spinBoxBounds());
 }
 
-ColourBoundsTool::~ColourBoundsTool() = default;
+ColourBoundsTool::~ColourBoundsTool()
+{
+    // Not placed in the workspace, it has no parent to take it.
+    if (m_panelEditor && !m_panelEditor->parent())
+        delete m_panelEditor;
+}
 
 void ColourBoundsTool::show()
 {
@@ -91,10 +111,17 @@ void ColourBoundsTool::show()
 
 bool ColourBoundsTool::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_dialog && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    const bool shownOrHidden = event->type() == QEvent::Show || event->type() == QEvent::Hide;
+    if ((watched == m_dialog || watched == m_panelEditor) && shownOrHidden) {
+        // Coming into sight: the preview may be behind what the spin boxes hold.
+        if (event->type() == QEvent::Show && m_throttle)
+            m_throttle->request();
         updatePreviewVisibility();
-    if (watched == m_controls.cameraApply && event->type() == QEvent::EnabledChange)
-        m_editor->setCameraControlsEnabled(m_controls.cameraApply->isEnabled());
+    }
+    if (watched == m_controls.cameraApply && event->type() == QEvent::EnabledChange) {
+        for (ColourBoundsEditor* editor : editors())
+            editor->setCameraControlsEnabled(m_controls.cameraApply->isEnabled());
+    }
     return false;
 }
 
@@ -108,7 +135,8 @@ void ColourBoundsTool::spinBoxChanged()
 {
     if (m_writingSpinBoxes)
         return;
-    m_editor->setBounds(spinBoxBounds());
+    for (ColourBoundsEditor* editor : editors())
+        editor->setBounds(spinBoxBounds());
     m_throttle->request();
 }
 
@@ -119,6 +147,9 @@ void ColourBoundsTool::editorChanged(const ColourBounds::Bounds& b)
     for (int i = 0; i < 6; ++i)
         m_controls.bounds[size_t(i)]->setValue(values[i]);
     m_writingSpinBoxes = false;
+    // The other editor follows.
+    for (ColourBoundsEditor* editor : editors())
+        editor->setBounds(b);
     m_throttle->request();
 }
 
@@ -127,7 +158,8 @@ void ColourBoundsTool::frameChanged()
     const QPixmap pixmap = m_frameLayer->pixmap();
     m_frame = pixmap.isNull() ? QImage() : ColourPreview::rgb565(pixmap.toImage());
     m_selection = QRect();
-    m_editor->setPixels(m_frame, m_selection);
+    for (ColourBoundsEditor* editor : editors())
+        editor->setPixels(m_frame, m_selection);
     m_throttle->cancel();
     redrawPreview();
 }
@@ -137,7 +169,8 @@ void ColourBoundsTool::selectionChanged(const QRect& selection)
     if (selection == m_selection)
         return;
     m_selection = selection;
-    m_editor->setPixels(m_frame, m_selection);
+    for (ColourBoundsEditor* editor : editors())
+        editor->setPixels(m_frame, m_selection);
     m_throttle->cancel();
     redrawPreview();
 }
@@ -149,19 +182,28 @@ void ColourBoundsTool::flushPreview()
 
 void ColourBoundsTool::redrawPreview()
 {
-    // Nobody looks: showing the dock draws it.
-    if (!m_dialog->isVisible())
+    // Nobody looks: coming into sight draws it.
+    if (!inSight())
         return;
     m_mask = ColourPreview::mask(m_frame, spinBoxBounds(), m_selection, m_mask.image);
-    m_editor->setCounts(m_mask.frame, m_mask.selection);
-    m_previewItem->setPixmap(m_mask.image.isNull() ? QPixmap() : QPixmap::fromImage(m_mask.image));
+    for (ColourBoundsEditor* editor : editors())
+        editor->setCounts(m_mask.frame, m_mask.selection);
+    if (m_previewItem)
+        m_previewItem->setPixmap(m_mask.image.isNull() ? QPixmap() : QPixmap::fromImage(m_mask.image));
     updatePreviewVisibility();
     ++m_redraws;
 }
 
+bool ColourBoundsTool::inSight() const
+{
+    return m_dialog->isVisible() || (m_panelEditor && m_panelEditor->isVisible());
+}
+
 void ColourBoundsTool::updatePreviewVisibility()
 {
-    m_previewItem->setVisible(m_dialog->isVisible() && m_editor->previewShown() && !m_frame.isNull());
+    if (!m_previewItem)
+        return;
+    m_previewItem->setVisible(inSight() && m_editor->previewShown() && !m_frame.isNull());
 }
 
 void ColourBoundsTool::bitmapArrived(const Tarsic4_image_data_t& bitmap)
@@ -171,7 +213,8 @@ void ColourBoundsTool::bitmapArrived(const Tarsic4_image_data_t& bitmap)
     // Against the bounds the camera holds, which may not be those being edited.
     const ColourPreview::Mask held = ColourPreview::mask(m_frame, m_actions.cameraBounds(), QRect());
     const ColourPreview::Comparison comparison = ColourPreview::compare(held.image, bitmap);
-    m_editor->setComparison(&comparison);
+    for (ColourBoundsEditor* editor : editors())
+        editor->setComparison(&comparison);
 }
 
 Tuning ColourBoundsTool::currentTuning() const

@@ -1,21 +1,24 @@
 #pragma once
 
-// The colour-bounds editor as the window uses it: a window of its own with the editor, kept in step with
-// the six tracking-parameter spin boxes; the host's preview of those bounds drawn over the
-// frame; the camera's bitmap compared with the preview of the bounds it holds; the saved
-// tunings kept in the program's settings.
+// The colour-bounds editor as the window uses it: a compact one in the workspace beside the
+// picture and a full one in a window of its own, both kept in step with the six
+// tracking-parameter spin boxes; the host's preview of those bounds drawn over the frame
+// while either is in sight; the camera's bitmap compared with the preview of the bounds it
+// holds; the saved tunings kept in the program's settings.
 
 #include "colour/colourbounds.h"
 #include "colour/colourpreview.h"
 
 #include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QObject>
 #include <QRect>
 
 #include <array>
 #include <functional>
 
-class ColourBoundsEditor;
+#include "colour/colourboundseditor.h"
 class QDialog;
 class QDoubleSpinBox;
 class QGraphicsPixmapItem;
@@ -54,9 +57,12 @@ public:
                      const Actions& actions);
     ~ColourBoundsTool() override;
 
+    // Opens the window of its own.
     void show();
     QDialog* dialog() const { return m_dialog; }
+    // The window's editor, and the workspace's.
     ColourBoundsEditor* editor() const { return m_editor; }
+    ColourBoundsEditor* panelEditor() const { return m_panelEditor; }
     TuningStore* tunings() const { return m_tunings; }
 
     // The frame layer's picture changed (sent, opened, cleared).
@@ -82,6 +88,12 @@ private:
     void editorChanged(const ColourBounds::Bounds& bounds);
     void redrawPreview();
     void updatePreviewVisibility();
+    // One of the editors is on the screen.
+    bool inSight() const;
+    QList<ColourBoundsEditor*> editors() const
+    {
+        return m_panelEditor ? QList<ColourBoundsEditor*>{m_editor, m_panelEditor} : QList<ColourBoundsEditor*>{m_editor};
+    }
     Tuning currentTuning() const;
     void loadTuning(const Tuning& tuning);
     void readSettings();
@@ -94,8 +106,9 @@ private:
     Actions m_actions;
     QDialog* m_dialog;
     ColourBoundsEditor* m_editor;
+    QPointer<ColourBoundsEditor> m_panelEditor; // the workspace may delete it first
     TuningStore* m_tunings;
-    RedrawThrottle* m_throttle;
+    RedrawThrottle* m_throttle = nullptr;
     QImage m_frame; // RGB565
     QRect m_selection;
     ColourPreview::Mask m_mask;

@@ -85,6 +85,12 @@ QImage ColourPlane::background() const
     return image;
 }
 
+void ColourPlane::setPreferredSide(int side)
+{
+    m_side = side;
+    updateGeometry();
+}
+
 void ColourPlane::setPixels(const QImage& rgb565, const QRect& area)
 {
     const int w = levels(m_channels[0]), h = levels(m_channels[1]);

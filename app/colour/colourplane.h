@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -38,8 +39,10 @@ public:
     QPointF pointOf(double acrossValue, double upwardsValue) const;
     QRectF plotArea() const;
 
-    QSize sizeHint() const override { return {240, 240}; }
-    QSize minimumSizeHint() const override { return {140, 140}; }
+    // The side it asks for; 240 unless set.
+    void setPreferredSide(int side);
+    QSize sizeHint() const override { return {m_side, m_side}; }
+    QSize minimumSizeHint() const override { return {std::min(140, m_side), std::min(140, m_side)}; }
 
 Q_SIGNALS:
     // The user dragged: the new spans of the two channels.
@@ -65,6 +68,7 @@ private:
     // Pixel counts over the two channels' steps (32 or 64 a channel), drawn as an image.
     QImage m_density;
     QImage m_background;
+    int m_side = 240;
     int m_grip = None;
     QPointF m_pressValues;
     std::array<Span, 2> m_pressSpans;

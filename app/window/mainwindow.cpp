@@ -100,6 +100,7 @@ MainWindow::MainWindow(QWidget* parent)
     setUpToolBar();
     setUpLongCalls();
     setUpColourBoundsEditor();
+    setUpWorkspace();
     setUpStreamDisplay();
     setUpExplorer();
     setUpDiskTab();

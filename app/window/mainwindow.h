@@ -37,6 +37,7 @@ class ColourBoundsTool;
 class DiagnosticReport;
 class ImageViewZoom;
 class LiveView;
+class WorkspacePanel;
 class QLabel;
 class QTreeWidgetItem;
 class TrafficDock;
@@ -302,6 +303,10 @@ private:
     void saveLayer(QGraphicsPixmapItem* layer, const QString& caption, const QString& title);
     template <typename Wrapper, typename... Args>
     void dumpImage(const QString& title, Wrapper wrapper, Args... args);
+    // The workspace beside the picture (viewing/workspacepanel.h): the picture's controls,
+    // teaching and tuning, tracking in the live view.
+    void setUpWorkspace();
+    WorkspacePanel* workspace = nullptr;
 
     // The colour-bounds editor (mainwindow_colourbounds.cpp)
     void setUpColourBoundsEditor();
@@ -527,6 +532,7 @@ private:
     friend class NetworkCameraTest;
     friend class WindowBench;
     friend class ColourBoundsEditorTest;
+    friend class WorkspaceTest;
     friend struct StreamFigures;
 
     // The window's state under the names it has always had. A reader's key:

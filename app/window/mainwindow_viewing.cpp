@@ -3,6 +3,7 @@
 
 #include "calls/wrappers.h"
 #include "colour/colourbounds.h"
+#include "colour/colourboundseditor.h"
 #include "colour/colourboundstool.h"
 #include "common/errorbox.h"
 #include "common/redrawthrottle.h"
@@ -11,6 +12,7 @@
 #include "viewing/imageviewzoom.h"
 #include "viewing/liveview.h"
 #include "viewing/picturefiles.h"
+#include "viewing/workspacepanel.h"
 #include "window/windowpreferences.h"
 
 #include <QDir>
@@ -53,6 +55,20 @@ void MainWindow::resetViewingTab()
     ui->trackSelectionButton->setEnabled(false);
     ui->clearSelectionButton->setEnabled(false);
     ui->imageView->setDragMode(QGraphicsView::NoDrag);
+}
+
+void MainWindow::setUpWorkspace()
+{
+    WorkspacePanel::Controls controls;
+    controls.area = ui->viewingScrollArea;
+    controls.column = ui->viewingPageLayout;
+    controls.teaching = ui->trackingControl;
+    controls.teachingLayout = ui->trackingControlLayout;
+    controls.picture = ui->imageView;
+    workspace = new WorkspacePanel(controls, this);
+    ui->liveButton->setDefaultAction(ui->actionLive);
+    workspace->addToTeaching(colourBounds->panelEditor());
+    workspace->orderTabs();
 }
 
 void MainWindow::fitImageView(QGraphicsItem* layer)

@@ -9,6 +9,7 @@
 #include "oddfiles.h"
 #include "windowfixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGraphicsPixmapItem>
@@ -186,9 +187,14 @@ void ColourBoundsEditorTest::spinBoxesAndPreviewInStep()
     QCOMPARE(tool()->preview().selection.pixels, qint64(selected.width()) * selected.height());
     QCOMPARE(tool()->preview().selection.within, qint64(80 - selected.left()) * selected.height());
 
-    // Closing the editor takes the marks off the picture.
+    // The workspace beside the picture keeps them when the editor's window closes; its
+    // switch takes them off, in both editors.
     tool()->dialog()->close();
+    QVERIFY(previewItem->isVisible());
+    QVERIFY(tool()->panelEditor()->isVisible());
+    tool()->panelEditor()->findChild<QCheckBox*>()->click();
     QVERIFY(!previewItem->isVisible());
+    QVERIFY(!editor()->previewShown());
 }
 
 void ColourBoundsEditorTest::applyShowsTheCameraAnswerAndRevertGoesBack()
