@@ -255,6 +255,14 @@ int trackWindowWrapper(int redRange, int greenRange, int blueRange)
     return locked([&] { return Tarsic.trackWindow(redRange, greenRange, blueRange); });
 }
 
+int trackOnceWrapper(bool window, int redRange, int greenRange, int blueRange, Tarsic4_tracking_data_t* result)
+{
+    return locked([&] {
+        const int started = window ? Tarsic.trackWindow(redRange, greenRange, blueRange) : Tarsic.trackColor();
+        return started < 0 ? started : Tarsic.getTypeTDataPacket(result);
+    });
+}
+
 int getHistogramWrapper(int channel, int bins)
 {
     return locked([&] { return Tarsic.getHistogram(channel, bins); });

@@ -59,6 +59,9 @@ int idleCameraWrapper();
 int trackColorWrapper();
 int trackColorWrapper(int* min, int* max);
 int trackWindowWrapper(int redRange, int greenRange, int blueRange);
+// One tracking result: starts colour tracking (or window tracking with the three ranges) and
+// takes its first packet; the camera streams on until its next command.
+int trackOnceWrapper(bool window, int redRange, int greenRange, int blueRange, Tarsic4_tracking_data_t* result);
 int getHistogramWrapper(int channel, int bins);
 int getMeanWrapper();
 int getTypeFDataPacketWrapper(Tarsic4_image_data_t* pointer);

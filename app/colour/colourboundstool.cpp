@@ -175,6 +175,12 @@ void ColourBoundsTool::selectionChanged(const QRect& selection)
     redrawPreview();
 }
 
+void ColourBoundsTool::marksChanged()
+{
+    m_throttle->cancel();
+    redrawPreview();
+}
+
 void ColourBoundsTool::flushPreview()
 {
     m_throttle->flush();
@@ -188,8 +194,13 @@ void ColourBoundsTool::redrawPreview()
     m_mask = ColourPreview::mask(m_frame, spinBoxBounds(), m_selection, m_mask.image);
     for (ColourBoundsEditor* editor : editors())
         editor->setCounts(m_mask.frame, m_mask.selection);
-    if (m_previewItem)
-        m_previewItem->setPixmap(m_mask.image.isNull() ? QPixmap() : QPixmap::fromImage(m_mask.image));
+    if (m_previewItem) {
+        const QRgb mean = ColourPreview::meanWithin(m_frame, m_mask.image);
+        const QColor colour = m_actions.markColour ? m_actions.markColour(mean) : QColor(Qt::blue);
+        m_previewItem->setPixmap(m_mask.image.isNull()
+                                     ? QPixmap()
+                                     : QPixmap::fromImage(ColourPreview::outlined(m_mask.image, colour.rgb())));
+    }
     updatePreviewVisibility();
     ++m_redraws;
 }

@@ -9,6 +9,7 @@
 #include "colour/colourbounds.h"
 #include "colour/colourpreview.h"
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -51,6 +52,7 @@ public:
         std::function<void()> apply;                       // send the spin boxes' bounds
         std::function<void()> revert;                      // spin boxes back to the accepted bounds
         std::function<ColourBounds::Bounds()> cameraBounds; // the bounds the camera last accepted
+        std::function<QColor(QRgb markedMean)> markColour;  // the marks' colour over such pixels
     };
 
     ColourBoundsTool(QMainWindow* window, QGraphicsPixmapItem* frameLayer, const Controls& controls,
@@ -74,6 +76,8 @@ public:
 
     // The preview's last mask (the frame's size) and counts, for tests and benchmarks.
     const ColourPreview::Mask& preview() const { return m_mask; }
+    // The marks' colour changed: drawn anew.
+    void marksChanged();
     // Redraws at once if a redraw waits.
     void flushPreview();
     // How often the preview has been drawn, so a benchmark sees a drag answered.

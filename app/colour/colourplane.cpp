@@ -2,6 +2,8 @@
 
 #include "colour/colourbounds.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -12,7 +14,8 @@
 namespace {
 // How near an edge (in widget pixels) a press takes hold of it.
 constexpr double GripDistance = 6.0;
-constexpr double Margin = 22.0;
+// Room at the left and below for the axis name and the ticks' values.
+constexpr double Margin = 30.0;
 
 // Bits of a channel in RGB565 and the step in camera values.
 int levels(ColourPlane::Channel c)
@@ -64,6 +67,9 @@ ColourPlane::ColourPlane(Channel across, Channel upwards, QWidget* parent)
     : QWidget(parent), m_channels{across, upwards}
 {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setToolTip(tr("Drag an edge or a corner to move those bounds, the inside (or anywhere with Shift) to move the "
+                  "rectangle. Keys: Space picks the whole or an edge, the arrows move it one step."));
     setAccessibleName(tr("%1 against %2").arg(channelName(upwards), channelName(across)));
     m_background = background();
     m_density = QImage(levels(across), levels(upwards), QImage::Format_ARGB32_Premultiplied);
@@ -143,22 +149,30 @@ QPointF ColourPlane::valuesAt(const QPointF& point) const
     return {(point.x() - area.left()) * 256.0 / area.width(), (area.bottom() - point.y()) * 256.0 / area.height()};
 }
 
-int ColourPlane::gripAt(const QPointF& point) const
+QRectF ColourPlane::boxOf(const std::array<Span, 2>& spans) const
 {
     // The rectangle covers min ... max inclusive: its far edges sit after the last value.
-    const QPointF low = pointOf(m_spans[0].min, m_spans[1].min);
-    const QPointF high = pointOf(m_spans[0].max + 1, m_spans[1].max + 1);
-    const QRectF box = QRectF(low, high).normalized();
+    return QRectF(pointOf(spans[0].min, spans[1].min), pointOf(spans[0].max + 1, spans[1].max + 1)).normalized();
+}
+
+int ColourPlane::gripAt(const QPointF& point, Qt::KeyboardModifiers modifiers) const
+{
+    const QRectF box = boxOf(m_spans);
     if (!box.adjusted(-GripDistance, -GripDistance, GripDistance, GripDistance).contains(point))
         return None;
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier))
+        return Inside;
+    // An edge holds from outside the rectangle in, but never more than a third of it: a
+    // narrow rectangle keeps a middle that moves the whole.
+    const double inX = std::min(GripDistance, box.width() / 3), inY = std::min(GripDistance, box.height() / 3);
     int grip = None;
-    if (std::abs(point.x() - box.left()) <= GripDistance)
+    if (point.x() <= box.left() + inX)
         grip |= Left;
-    else if (std::abs(point.x() - box.right()) <= GripDistance)
+    else if (point.x() >= box.right() - inX)
         grip |= Right;
-    if (std::abs(point.y() - box.bottom()) <= GripDistance)
+    if (point.y() >= box.bottom() - inY)
         grip |= Bottom;
-    else if (std::abs(point.y() - box.top()) <= GripDistance)
+    else if (point.y() <= box.top() + inY)
         grip |= Top;
     if (grip == None && box.contains(point))
         grip = Inside;
@@ -167,7 +181,7 @@ int ColourPlane::gripAt(const QPointF& point) const
 
 void ColourPlane::updateCursor(const QPointF& point)
 {
-    const int grip = m_grip != None ? m_grip : gripAt(point);
+    const int grip = m_grip != None ? m_grip : gripAt(point, QGuiApplication::keyboardModifiers());
     switch (grip) {
     case Inside: setCursor(m_grip != None ? Qt::ClosedHandCursor : Qt::OpenHandCursor); break;
     case Left: case Right: setCursor(Qt::SizeHorCursor); break;
@@ -182,10 +196,46 @@ void ColourPlane::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    m_grip = gripAt(event->position());
+    m_grip = gripAt(event->position(), event->modifiers());
     m_pressValues = valuesAt(event->position());
     m_pressSpans = m_spans;
+    // The keys go on with the part the mouse took.
+    if (m_grip != None)
+        m_keyGrip = m_grip;
     updateCursor(event->position());
+    update();
+}
+
+std::array<ColourPlane::Span, 2> ColourPlane::moved(int grip, const std::array<Span, 2>& from, const int by[2]) const
+{
+    std::array<Span, 2> spans = from;
+    for (int axis = 0; axis < 2; ++axis) {
+        const int lowBit = axis == 0 ? Left : Bottom, highBit = axis == 0 ? Right : Top;
+        Span& s = spans[size_t(axis)];
+        const Span start = from[size_t(axis)];
+        const Channel c = m_channels[size_t(axis)];
+        if ((grip & lowBit) && (grip & highBit)) {
+            // The whole rectangle, by whole steps: it keeps its width and stays inside 0 ... 255.
+            const int width = std::max(0, start.max - start.min);
+            const int min = std::min(nearestStart(c, start.min + by[axis]), 255 - width);
+            s = {min, std::max(min + width, nearestEnd(c, min + width))};
+        } else if (grip & lowBit) {
+            s.min = std::min(nearestStart(c, start.min + by[axis]), std::max(0, start.max) / stepOf(c) * stepOf(c));
+        } else if (grip & highBit) {
+            s.max = std::max(nearestEnd(c, start.max + by[axis]),
+                             std::min(255, start.min) / stepOf(c) * stepOf(c) + stepOf(c) - 1);
+        }
+    }
+    return spans;
+}
+
+void ColourPlane::emitIfChanged(const std::array<Span, 2>& spans)
+{
+    if (spans == m_spans)
+        return;
+    m_spans = spans;
+    update();
+    Q_EMIT spansDragged(m_spans[0], m_spans[1]);
 }
 
 void ColourPlane::mouseMoveEvent(QMouseEvent* event)
@@ -195,29 +245,8 @@ void ColourPlane::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPointF now = valuesAt(event->position());
-    const int moved[2] = {int(std::lround(now.x() - m_pressValues.x())), int(std::lround(now.y() - m_pressValues.y()))};
-    std::array<Span, 2> spans = m_pressSpans;
-    for (int axis = 0; axis < 2; ++axis) {
-        const int lowBit = axis == 0 ? Left : Bottom, highBit = axis == 0 ? Right : Top;
-        Span& s = spans[size_t(axis)];
-        const Span start = m_pressSpans[size_t(axis)];
-        const Channel c = m_channels[size_t(axis)];
-        if ((m_grip & lowBit) && (m_grip & highBit)) {
-            // The whole rectangle, by whole steps: it keeps its width and stays inside 0 ... 255.
-            const int width = std::max(0, start.max - start.min);
-            const int min = std::min(nearestStart(c, start.min + moved[axis]), 255 - width);
-            s = {min, std::max(min + width, nearestEnd(c, min + width))};
-        } else if (m_grip & lowBit) {
-            s.min = std::min(nearestStart(c, start.min + moved[axis]), std::max(0, start.max) / stepOf(c) * stepOf(c));
-        } else if (m_grip & highBit) {
-            s.max = std::max(nearestEnd(c, start.max + moved[axis]), std::min(255, start.min) / stepOf(c) * stepOf(c) + stepOf(c) - 1);
-        }
-    }
-    if (spans != m_spans) {
-        m_spans = spans;
-        update();
-        Q_EMIT spansDragged(m_spans[0], m_spans[1]);
-    }
+    const int by[2] = {int(std::lround(now.x() - m_pressValues.x())), int(std::lround(now.y() - m_pressValues.y()))};
+    emitIfChanged(moved(m_grip, m_pressSpans, by));
 }
 
 void ColourPlane::mouseReleaseEvent(QMouseEvent* event)
@@ -228,30 +257,106 @@ void ColourPlane::mouseReleaseEvent(QMouseEvent* event)
     updateCursor(event->position());
 }
 
+void ColourPlane::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space) {
+        // The whole, then each edge in turn.
+        static const int order[] = {Inside, Left, Right, Bottom, Top};
+        int next = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (order[i] == m_keyGrip)
+                next = (i + 1) % 5;
+        }
+        m_keyGrip = order[next];
+        update();
+        return;
+    }
+    int axis = -1, sign = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: axis = 0, sign = -1; break;
+    case Qt::Key_Right: axis = 0, sign = 1; break;
+    case Qt::Key_Down: axis = 1, sign = -1; break;
+    case Qt::Key_Up: axis = 1, sign = 1; break;
+    default: return QWidget::keyPressEvent(event);
+    }
+    // The chosen edge of this axis, or the whole rectangle along it.
+    const int bits = axis == 0 ? (Left | Right) : (Bottom | Top);
+    const int grip = (m_keyGrip & bits) ? (m_keyGrip & bits) : bits;
+    int by[2] = {0, 0};
+    by[axis] = sign * stepOf(m_channels[size_t(axis)]);
+    emitIfChanged(moved(grip, m_spans, by));
+}
+
+void ColourPlane::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ColourPlane::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void ColourPlane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF area = plotArea();
     painter.drawImage(area, m_background);
     painter.drawImage(area, m_density);
-    painter.setPen(palette().color(QPalette::WindowText));
+    const QColor text = palette().color(QPalette::WindowText);
+    painter.setPen(text);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
-    // Axis names: across below, upwards at the left.
-    painter.drawText(QRectF(area.left(), area.bottom(), area.width(), Margin), Qt::AlignCenter,
+
+    // Ticks with their values; the names outside them: across below, upwards at the left.
+    QFont small = font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+    painter.setFont(small);
+    const int ticks[] = {0, 128, 255};
+    for (int value : ticks) {
+        const double at = value == 255 ? 256 : value;
+        const QPointF below = pointOf(at, 0);
+        painter.drawLine(below, below + QPointF(0, 3));
+        const Qt::Alignment across = value == 0 ? Qt::AlignLeft : value == 255 ? Qt::AlignRight : Qt::AlignHCenter;
+        painter.drawText(QRectF(below.x() - (value == 255 ? 30 : value == 0 ? 0 : 15), below.y() + 3, 30, 11),
+                         across | Qt::AlignTop, QString::number(value));
+        const QPointF left = pointOf(0, at);
+        painter.drawLine(left, left - QPointF(3, 0));
+        const Qt::Alignment upwards = value == 0 ? Qt::AlignBottom : value == 255 ? Qt::AlignTop : Qt::AlignVCenter;
+        painter.drawText(QRectF(0, left.y() - (value == 255 ? 0 : value == 0 ? 11 : 6), area.left() - 4, 12),
+                         Qt::AlignRight | upwards, QString::number(value));
+    }
+    painter.setFont(font());
+    painter.drawText(QRectF(area.left(), area.bottom() + 12, area.width(), Margin - 12), Qt::AlignCenter,
                      channelName(m_channels[0]));
     painter.save();
     painter.translate(0, area.bottom());
     painter.rotate(-90);
-    painter.drawText(QRectF(0, 0, area.height(), Margin), Qt::AlignCenter, channelName(m_channels[1]));
+    painter.drawText(QRectF(0, 0, area.height(), Margin - 18), Qt::AlignCenter, channelName(m_channels[1]));
     painter.restore();
 
-    const QRectF box = QRectF(pointOf(m_spans[0].min, m_spans[1].min), pointOf(m_spans[0].max + 1, m_spans[1].max + 1))
-                           .normalized();
+    const QRectF box = boxOf(m_spans);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::black, 3));
     painter.drawRect(box);
     painter.setPen(QPen(QColor(255, 255, 0), 1));
     painter.setBrush(QColor(255, 255, 0, 30));
     painter.drawRect(box);
+    // With the keyboard here, the part the arrow keys move stands out.
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(0, 200, 255), 2));
+        painter.setBrush(Qt::NoBrush);
+        if (m_keyGrip == Inside)
+            painter.drawRect(box.adjusted(-2, -2, 2, 2));
+        if (m_keyGrip == Left)
+            painter.drawLine(box.topLeft(), box.bottomLeft());
+        if (m_keyGrip == Right)
+            painter.drawLine(box.topRight(), box.bottomRight());
+        if (m_keyGrip == Bottom)
+            painter.drawLine(box.bottomLeft(), box.bottomRight());
+        if (m_keyGrip == Top)
+            painter.drawLine(box.topLeft(), box.topRight());
+    }
 }

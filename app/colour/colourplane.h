@@ -2,8 +2,11 @@
 
 // One plane of the colour-bounds editor: two colour channels against each other (the first
 // across, the second upwards), the pixels of a picture as a density over the plane, and the
-// bounds of the two channels as a rectangle. Dragging an edge or a corner moves those
-// bounds, dragging inside moves the rectangle; values snap to the ends of the RGB565 steps.
+// bounds of the two channels as a rectangle, on axes with value ticks. Dragging an edge or a
+// corner moves those bounds, dragging inside (or anywhere on it with Shift or Ctrl held)
+// moves the rectangle, at any size: a narrow rectangle keeps a middle to hold. From the
+// keyboard, Space picks the part (the whole, then each edge) and the arrow keys move it by
+// one RGB565 step. Values snap to the ends of the steps.
 
 #include <QImage>
 #include <QWidget>
@@ -53,11 +56,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Which parts of the rectangle a press holds: edges as bits, all four for the inside.
     enum Grip { None = 0, Left = 1, Right = 2, Bottom = 4, Top = 8, Inside = 15 };
-    int gripAt(const QPointF& point) const;
+    int gripAt(const QPointF& point, Qt::KeyboardModifiers modifiers) const;
+    QRectF boxOf(const std::array<Span, 2>& spans) const;
+    // Moves the held parts by whole steps of each axis, from the spans at the press.
+    std::array<Span, 2> moved(int grip, const std::array<Span, 2>& from, const int steps[2]) const;
+    void emitIfChanged(const std::array<Span, 2>& spans);
     // Channel values (0 ... 255) at a widget point, not clamped.
     QPointF valuesAt(const QPointF& point) const;
     void updateCursor(const QPointF& point);
@@ -70,6 +80,8 @@ private:
     QImage m_background;
     int m_side = 240;
     int m_grip = None;
+    // The part the arrow keys move.
+    int m_keyGrip = Inside;
     QPointF m_pressValues;
     std::array<Span, 2> m_pressSpans;
 };

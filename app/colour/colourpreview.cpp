@@ -33,6 +33,54 @@ std::vector<uint8_t> withinTable(const ColourBounds::Bounds& b)
 }
 } // namespace
 
+QImage outlined(const QImage& maskImage, QRgb colour)
+{
+    if (maskImage.isNull())
+        return QImage();
+    const int w = maskImage.width(), h = maskImage.height();
+    QImage out(maskImage.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRgb edge = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), 255));
+    const QRgb tint = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), 60));
+    const auto marked = [&maskImage](int x, int y) {
+        return qAlpha(reinterpret_cast<const QRgb*>(maskImage.constScanLine(y))[x]) != 0;
+    };
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (!marked(x, y)) {
+                line[x] = 0;
+                continue;
+            }
+            const bool inner = x > 0 && y > 0 && x < w - 1 && y < h - 1 && marked(x - 1, y) && marked(x + 1, y)
+                && marked(x, y - 1) && marked(x, y + 1);
+            line[x] = inner ? tint : edge;
+        }
+    }
+    return out;
+}
+
+QRgb meanWithin(const QImage& frame, const QImage& maskImage)
+{
+    if (frame.isNull() || frame.size() != maskImage.size())
+        return qRgb(0, 0, 0);
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB32);
+    double r = 0, g = 0, b = 0;
+    qint64 n = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        const auto* m = reinterpret_cast<const QRgb*>(maskImage.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (qAlpha(m[x]) == 0)
+                continue;
+            r += qRed(in[x]);
+            g += qGreen(in[x]);
+            b += qBlue(in[x]);
+            ++n;
+        }
+    }
+    return n == 0 ? qRgb(0, 0, 0) : qRgb(int(r / n), int(g / n), int(b / n));
+}
+
 QImage rgb565(const QImage& image)
 {
     return image.format() == QImage::Format_RGB16 ? image : image.convertToFormat(QImage::Format_RGB16);

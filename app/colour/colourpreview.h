@@ -33,6 +33,14 @@ struct Mask
 // empty for none. Reuses `reuse`'s pixel buffer when it has the right size and format.
 Mask mask(const QImage& frame, const ColourBounds::Bounds& bounds, const QRect& selection, QImage reuse = QImage());
 
+// The mask as it is drawn over the picture: its outline solid in `colour`, its inside a faint
+// tint of it, so that the marks show over the object they mark and apart from the camera's
+// hatched bitmap.
+QImage outlined(const QImage& maskImage, QRgb colour);
+// The mean colour of the frame's pixels the mask marks (as the window shows them); black for
+// none.
+QRgb meanWithin(const QImage& frame, const QImage& maskImage);
+
 // The frame's pixels as the camera sends them: any image converted to RGB565. A frame shown
 // from the camera's RGB565 pixels comes back exactly.
 QImage rgb565(const QImage& image);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -64,6 +65,27 @@ void LiveView::stop()
     m_host.stopCall();
 }
 
+void LiveView::endThen(const std::function<void()>& next)
+{
+    m_next = next;
+    stop();
+}
+
+void LiveView::setTracking(Tracking mode)
+{
+    if (mode == m_tracking)
+        return;
+    m_tracking = mode;
+    Q_EMIT trackingChanged(mode);
+}
+
+double LiveView::cycleMilliseconds() const
+{
+    if (m_cycleTimes.size() < 2)
+        return 0;
+    return double(m_cycleTimes.back() - m_cycleTimes.front()) / double(m_cycleTimes.size() - 1);
+}
+
 bool LiveView::deferSetting(const QString& key, const std::function<void()>& setting)
 {
     if (!m_running || m_lending)
@@ -104,7 +126,9 @@ void LiveView::start()
     m_stopAsked = false;
     m_boundsChanged = false;
     m_frames = 0;
+    m_cycles = 0;
     m_frameTimes.clear();
+    m_cycleTimes.clear();
     m_clock.start();
     m_action->setChecked(true);
     // The rate says enough; a bar coming and going with every frame would not.
@@ -120,34 +144,58 @@ void LiveView::start()
     m_action->setChecked(false);
     m_rate->hide();
     m_host.setProgressQuiet(false);
+    m_host.ended();
     m_host.unlock();
+    // The action that ended it runs once the loops of this session have unwound.
+    if (m_next) {
+        QTimer::singleShot(0, this, [next = std::move(m_next)] { next(); });
+        m_next = nullptr;
+    }
 }
 
 void LiveView::run()
 {
     const QString title = tr("Live View Error");
     const auto goOn = [this] { return !m_stopAsked && !m_host.mustEnd(); };
+    // After a tracking result the camera goes on streaming until its next command.
+    bool streaming = false;
     while (goOn()) {
         const int scale = ResolutionCount - 1 - m_resolution->currentIndex();
         if (!m_host.receiveFrame(title, scale))
             break;
+        streaming = false;
         frameShown();
         runDeferredSettings();
         if (!goOn())
             break;
-        if (m_overlay->isChecked() || m_boundsChanged) {
+        const Tracking mode = m_tracking;
+        if (mode != Tracking::Off) {
+            streaming = true;
+            if (!m_host.receiveTracking(title, mode))
+                break;
+            if (!goOn())
+                break;
+        }
+        const bool bitmapWanted = m_overlay->isChecked() && m_host.bitmapTellsAnything();
+        if (bitmapWanted || m_boundsChanged) {
             m_boundsChanged = false;
+            streaming = false;
             if (!m_host.receiveBitmap(title))
                 break;
         }
+        cycleDone();
     }
-    // Bounds set just before the end still reach the camera.
-    if (!m_host.mustEnd())
+    if (!m_host.mustEnd()) {
+        // Bounds set just before the end still reach the camera.
         runDeferredSettings();
+        if (streaming && !m_deferredRan)
+            m_host.idleCamera(title);
+    }
 }
 
 void LiveView::runDeferredSettings()
 {
+    m_deferredRan = !m_deferred.isEmpty();
     while (!m_deferred.isEmpty()) {
         const Deferred next = m_deferred.takeFirst();
         m_lending = true;
@@ -164,6 +212,14 @@ void LiveView::frameShown()
     while (m_frameTimes.size() > RateFrames)
         m_frameTimes.pop_front();
     showRate();
+}
+
+void LiveView::cycleDone()
+{
+    ++m_cycles;
+    m_cycleTimes.push_back(m_clock.elapsed());
+    while (m_cycleTimes.size() > 2 * RateFrames)
+        m_cycleTimes.pop_front();
 }
 
 void LiveView::showRate()

@@ -9,6 +9,7 @@
 #include "tracking/recorder.h"
 #include "tracking/streamdisplay.h"
 #include "ui_mainwindow.h"
+#include "viewing/bitmaplayer.h"
 #include "viewing/imageviewzoom.h"
 #include "window/windowpreferences.h"
 
@@ -68,7 +69,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     SFSBView = new MyQGraphicsScene;
     SFPixmap = new QGraphicsPixmapItem;
-    SBPixmap = new QGraphicsPixmapItem;
+    SBPixmap = new BitmapLayer;
     SFRect = new QGraphicsRectItem;
     SFSBView->addItem(SFPixmap);
     SFSBView->addItem(SBPixmap);

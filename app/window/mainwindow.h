@@ -36,6 +36,9 @@ class QGraphicsSceneMouseEvent;
 class ColourBoundsTool;
 class DiagnosticReport;
 class ImageViewZoom;
+class BitmapLayer;
+class LiveTracking;
+class MarkStyle;
 class LiveView;
 class WorkspacePanel;
 class QLabel;
@@ -307,6 +310,25 @@ private:
     // teaching and tuning, tracking in the live view.
     void setUpWorkspace();
     WorkspacePanel* workspace = nullptr;
+    // Tracking in the live picture (viewing/livetracking.h): one result a cycle, drawn over
+    // the frame, and handed to the Tracking tab as a stream's packets are.
+    bool receiveTracking(const QString& title, int mode);
+    void liveViewEnded();
+    LiveTracking* liveTracking = nullptr;
+    bool liveTrackingShownAsStream = false;
+    // Another camera action while the live view runs: ends it, then runs that action
+    // again; false when the action cannot be run again so (the busy box follows).
+    bool endLiveViewFor(QObject* trigger);
+    // The camera's bounds, as last accepted, take in every colour.
+    bool boundsTakeEverything() const;
+    // The status bar's hint how to teach a colour while nothing is taught.
+    void updateTeachHint();
+    QLabel* teachHint = nullptr;
+    // The marks' colour (viewing/markstyle.h), for the camera's bitmap and the host's preview.
+    MarkStyle* markStyle = nullptr;
+    QColor bitmapMarkColour() const;
+    // The share of the frame's columns that came (1 unless a transfer was stopped).
+    double frameShare = 1.0;
 
     // The colour-bounds editor (mainwindow_colourbounds.cpp)
     void setUpColourBoundsEditor();
@@ -586,7 +608,8 @@ private:
     MyQGraphicsScene* SFSBView;
     ImageViewZoom* imageZoom;
     ColourBoundsTool* colourBounds;
-    QGraphicsPixmapItem *SBPixmap, *SFPixmap;
+    BitmapLayer* SBPixmap;
+    QGraphicsPixmapItem* SFPixmap;
     QGraphicsRectItem* SFRect;
     QPainterPath SFPath;
     QGraphicsScene* FTView;

@@ -4,6 +4,8 @@
 
 #include "colour/colourboundstool.h"
 #include "ui_mainwindow.h"
+#include "viewing/liveview.h"
+#include "viewing/markstyle.h"
 
 #include <QPushButton>
 
@@ -21,12 +23,17 @@ void MainWindow::setUpColourBoundsEditor()
     // The camera's answer follows: its bitmap for the bounds it now holds.
     actions.apply = [this] {
         setTrackingParametersApply();
-        sendBitmap();
+        // While live, the bitmap after the next frame shows them.
+        if (!liveView->isRunning())
+            sendBitmap();
     };
     actions.revert = [this] { revertTrackingParameters(); };
     actions.cameraBounds = [this] {
         return ColourBounds::Bounds{latchedRedMinValue,   latchedRedMaxValue,  latchedGreenMinValue,
                                     latchedGreenMaxValue, latchedBlueMinValue, latchedBlueMaxValue};
+    };
+    actions.markColour = [this](QRgb mean) {
+        return markStyle ? markStyle->colourOver(mean) : MarkStyle::contrasting(mean);
     };
     colourBounds = new ColourBoundsTool(this, SFPixmap, controls, actions);
 

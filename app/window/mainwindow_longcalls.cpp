@@ -2,6 +2,7 @@
 // the frame that fills in while it arrives, and the keyboard shortcuts of the actions.
 #include "window/mainwindow.h"
 
+#include "calls/wrappers.h"
 #include "common/redrawthrottle.h"
 #include "globals.h"
 #include "ui_mainwindow.h"
@@ -69,6 +70,12 @@ void MainWindow::setUpLiveView()
     host.mustEnd = [this] { return closeRequested || lineLost; };
     host.stopCall = [] { Tarsic.requestStop(); };
     host.setProgressQuiet = [this](bool quiet) { callProgress->setQuiet(quiet); };
+    host.receiveTracking = [this](const QString& title, LiveView::Tracking mode) {
+        return receiveTracking(title, int(mode));
+    };
+    host.idleCamera = [this](const QString& title) { runTask(title, idleCameraWrapper); };
+    host.ended = [this] { liveViewEnded(); };
+    host.bitmapTellsAnything = [this] { return !boundsTakeEverything(); };
     liveView = new LiveView(controls, host, this);
 }
 

@@ -5,6 +5,7 @@
 #include "common/errorbox.h"
 #include "tracking/streamdisplay.h"
 #include "ui_mainwindow.h"
+#include "viewing/liveview.h"
 
 void MainWindow::setUpStreamDisplay()
 {
@@ -14,7 +15,7 @@ void MainWindow::setUpStreamDisplay()
     controls.statusBar = statusBar();
     StreamDisplay::Host host;
     host.redrawViews = [this] { redrawStream(); };
-    host.streaming = [this] { return getType != TYPE_F; };
+    host.streaming = [this] { return getType != TYPE_F || liveView->isTracking(); };
     host.reportError = [this](const QString& title, const QString& text) {
         if (!closeRequested)
             showErrorBox(this, title, text);

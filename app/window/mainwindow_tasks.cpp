@@ -18,6 +18,9 @@ bool MainWindow::lockGraphicalUserInterface(QString message)
         showBusy(true);
         return true;
     }
+    // The live view gives way to any other camera action.
+    if (endLiveViewFor(sender()))
+        return false;
     const QString text = tr("Please wait until the graphical user interface is not busy");
     showErrorBox(this, message, text);
     return false;

@@ -8,6 +8,7 @@
 #include "tracking/plotbartips.h"
 #include "tracking/streamdisplay.h"
 #include "ui_mainwindow.h"
+#include "viewing/liveview.h"
 
 #include <QApplication>
 #include <QGraphicsPixmapItem>
@@ -72,6 +73,11 @@ bool MainWindow::lockForStream(const QString& title)
 
 void MainWindow::trackColor()
 {
+    // The live view tracks from its next picture on.
+    if (liveView->isRunning()) {
+        liveView->setTracking(LiveView::Tracking::Colour);
+        return;
+    }
     const QString title = tr("Track Color Error");
     if (!lockForStream(title))
         return;
@@ -81,6 +87,10 @@ void MainWindow::trackColor()
 
 void MainWindow::trackWindow()
 {
+    if (liveView->isRunning()) {
+        liveView->setTracking(LiveView::Tracking::Window);
+        return;
+    }
     const QString title = tr("Track Window Error");
     if (!lockForStream(title))
         return;

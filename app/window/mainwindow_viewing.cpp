@@ -7,15 +7,27 @@
 #include "colour/colourboundstool.h"
 #include "common/errorbox.h"
 #include "common/redrawthrottle.h"
+#include "tarsic4_pixels.h"
 #include "tarsic4_qimage.h"
 #include "ui_mainwindow.h"
 #include "viewing/imageviewzoom.h"
+#include "tracking/recorder.h"
+#include "tracking/streamdisplay.h"
+#include "viewing/bitmaplayer.h"
+#include "viewing/livetracking.h"
+#include "viewing/markstyle.h"
 #include "viewing/liveview.h"
 #include "viewing/picturefiles.h"
 #include "viewing/workspacepanel.h"
 #include "window/windowpreferences.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStatusBar>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
@@ -28,10 +40,28 @@
 
 namespace {
 
-// Tracked pixels blue, the rest transparent so the frame shows through.
-QPixmap bitmapPixmap(const Tarsic4_image_data_t& bitmap)
+using tarsic4::BitmapHeight;
+using tarsic4::BitmapWidth;
+
+// The mean colour of the frame under the bitmap's tracked cells, sampled at each cell's
+// middle.
+QRgb meanUnder(const QImage& frame, const BitmapLayer& layer)
 {
-    return QPixmap::fromImage(tarsic4::bitmapImage(bitmap, QColor(Qt::blue).rgb(), qRgba(0, 0, 0, 0)));
+    if (frame.isNull() || layer.cells().isEmpty())
+        return qRgb(0, 0, 0);
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = 0; y < BitmapHeight; ++y) {
+        for (int x = 0; x < BitmapWidth; ++x) {
+            if (!layer.cells()[y * BitmapWidth + x])
+                continue;
+            const QRgb c = frame.pixel((2 * x + 1) * frame.width() / (2 * BitmapWidth),
+                                       (2 * y + 1) * frame.height() / (2 * BitmapHeight));
+            r += qRed(c), g += qGreen(c), b += qBlue(c);
+            ++n;
+        }
+    }
+    return n == 0 ? qRgb(0, 0, 0) : qRgb(int(r / n), int(g / n), int(b / n));
 }
 
 } // namespace
@@ -42,6 +72,7 @@ void MainWindow::resetViewingTab()
         action->setEnabled(false);
     SBPixmap->setPixmap(QPixmap());
     SFPixmap->setPixmap(QPixmap());
+    frameShare = 1.0;
     colourBounds->frameChanged();
     for (QComboBox* box : {ui->sfHResComboBox, ui->sfVResComboBox, ui->dfHResComboBox, ui->dfVResComboBox})
         box->setCurrentIndex(0);
@@ -68,7 +99,116 @@ void MainWindow::setUpWorkspace()
     workspace = new WorkspacePanel(controls, this);
     ui->liveButton->setDefaultAction(ui->actionLive);
     workspace->addToTeaching(colourBounds->panelEditor());
+    // The marks' colour, in the picture's section.
+    auto* marks = new QComboBox;
+    marks->setObjectName(QStringLiteral("markColourComboBox"));
+    marks->setToolTip(tr("The colour of the marks over the picture: the camera's bitmap hatched, the host's "
+                         "preview outlined"));
+    auto* marksLabel = new QLabel(tr("Mar&ks"));
+    marksLabel->setBuddy(marks);
+    auto* legend = new QLabel(tr("camera hatched, preview outlined"));
+    legend->setObjectName(QStringLiteral("markLegend"));
+    legend->setWordWrap(true);
+    ui->pictureControlLayout->addWidget(marksLabel, 4, 0);
+    ui->pictureControlLayout->addWidget(marks, 4, 1, 1, 2);
+    ui->pictureControlLayout->addWidget(legend, 4, 3);
+    markStyle = new MarkStyle(marks, this);
+    connect(markStyle, &MarkStyle::changed, this, [this] {
+        SBPixmap->setColour(bitmapMarkColour());
+        colourBounds->marksChanged();
+    });
+
+    liveTracking = new LiveTracking(liveView, SFPixmap, this);
+    workspace->addSection(tr("Tracking"), QStringLiteral("liveTrackingControl"), liveTracking->section());
+    connect(liveView, &LiveView::trackingChanged, this, [this](LiveView::Tracking mode) {
+        if (mode == LiveView::Tracking::Off)
+            liveTracking->clear();
+    });
     workspace->orderTabs();
+
+    teachHint = new QLabel;
+    teachHint->setObjectName(QStringLiteral("teachHint"));
+    teachHint->setText(tr("Not taught yet: drag a box over the object, then press Track Selection."));
+    statusBar()->addWidget(teachHint, 1);
+    teachHint->hide();
+}
+
+QColor MainWindow::bitmapMarkColour() const
+{
+    return markStyle->colourOver(meanUnder(SFPixmap->pixmap().toImage(), *SBPixmap));
+}
+
+bool MainWindow::boundsTakeEverything() const
+{
+    return ColourBounds::Bounds{latchedRedMinValue,   latchedRedMaxValue,  latchedGreenMinValue,
+                                latchedGreenMaxValue, latchedBlueMinValue, latchedBlueMaxValue} == ColourBounds::Bounds();
+}
+
+void MainWindow::updateTeachHint()
+{
+    // While a picture shows and the camera would track every pixel.
+    teachHint->setVisible(ui->actionEnd->isEnabled() && !SFPixmap->pixmap().isNull() && boundsTakeEverything());
+}
+
+bool MainWindow::receiveTracking(const QString& title, int mode)
+{
+    Tarsic4_tracking_data_t result{};
+    const bool window = LiveView::Tracking(mode) == LiveView::Tracking::Window;
+    if (!runTask(title, trackOnceWrapper, window, ui->TWRedRangeSpinBox->value(), ui->TWGreenRangeSpinBox->value(),
+                 ui->TWBlueRangeSpinBox->value(), &result))
+        return false;
+    liveTracking->show(result, SFPixmap->pixmap().size());
+    // The Tracking tab follows as it follows a stream: its numbers and picture, the plot
+    // over time, a recording.
+    if (!liveTrackingShownAsStream) {
+        liveTrackingShownAsStream = true;
+        Recorder::Layout layout;
+        layout.tracking = true;
+        streamDisplay->streamStarted(layout, true);
+    }
+    trackingData = result;
+    streamDisplay->addTracking(trackingData);
+    trackingLabelsWait = true;
+    trackingResultWaits = true;
+    pictureWaits = true;
+    streamDisplay->requestRedraw();
+    return true;
+}
+
+void MainWindow::liveViewEnded()
+{
+    // Its last picture stays, without a result that belongs to the live view, nor a bitmap
+    // of an earlier picture.
+    liveTracking->clear();
+    if (SBPixmap->isStale())
+        clearBitmap();
+    if (liveTrackingShownAsStream) {
+        liveTrackingShownAsStream = false;
+        streamDisplay->streamEnded();
+    }
+}
+
+bool MainWindow::endLiveViewFor(QObject* trigger)
+{
+    if (!liveView->isRunning())
+        return false;
+    const QPointer<QObject> source(trigger);
+    if (qobject_cast<QAction*>(trigger) && trigger != ui->actionLive) {
+        liveView->endThen([source] {
+            if (auto* action = qobject_cast<QAction*>(source.data()); action && action->isEnabled())
+                action->trigger();
+        });
+        return true;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(trigger);
+    if (button && !button->isCheckable()) {
+        liveView->endThen([source] {
+            if (auto* again = qobject_cast<QAbstractButton*>(source.data()); again && again->isEnabled())
+                again->click();
+        });
+        return true;
+    }
+    return false;
 }
 
 void MainWindow::fitImageView(QGraphicsItem* layer)
@@ -125,6 +265,11 @@ bool MainWindow::receiveFrame(const QString& title, int horizontalScale, int ver
     const QSize size(horizontalResolution, verticalResolution);
     const bool over = overPrevious && before.size() == size && progressiveFrame.size() == size;
     progressiveFrame.start(horizontalResolution, verticalResolution, over);
+    liveTracking->frameStarted();
+    // The bitmap over the picture was taken with the frame before.
+    const bool hadBitmap = !SBPixmap->pixmap().isNull();
+    if (hadBitmap)
+        SBPixmap->setStale(true);
     if (!over)
         showFrame(QPixmap::fromImage(progressiveFrame.image()));
     frameFilling = true;
@@ -134,18 +279,30 @@ bool MainWindow::receiveFrame(const QString& title, int horizontalScale, int ver
                               progressiveFrame.pixelBuffer(), size_t(horizontalResolution), size_t(verticalResolution));
     frameFilling = false;
     frameRedraw->cancel();
+    // A bitmap of its own follows only in the live view, and there only when it is fetched.
+    const bool bitmapFollows = liveView->isRunning() && ui->liveOverlayCheckBox->isChecked() && !boundsTakeEverything();
     if (sent) {
         progressiveFrame.complete();
         SFPixmap->setPixmap(QPixmap::fromImage(progressiveFrame.image()));
+        frameShare = 1.0;
         colourBounds->frameChanged();
+        if (hadBitmap && !bitmapFollows)
+            clearBitmap();
+        updateTeachHint();
     } else if (CallProgress::wasStopped(GUIFuture)) {
         refreshFrame();
+        frameShare = double(progressiveFrame.columnsShown()) / horizontalResolution;
         colourBounds->frameChanged();
+        if (hadBitmap)
+            clearBitmap();
     } else if (before.isNull()) {
+        SBPixmap->setStale(false);
         clearFrame();
     } else if (over) {
+        SBPixmap->setStale(false);
         SFPixmap->setPixmap(before);
     } else {
+        SBPixmap->setStale(false);
         showFrame(before);
     }
     return sent;
@@ -165,7 +322,10 @@ bool MainWindow::receiveBitmap(const QString& title)
     Tarsic4_image_data_t bitmap{};
     if (!runTask(title, sendBitmapWrapper, &bitmap))
         return false;
-    SBPixmap->setPixmap(bitmapPixmap(bitmap));
+    SBPixmap->setBitmap(bitmap, QColor());
+    SBPixmap->setColour(bitmapMarkColour());
+    // Over a frame that stopped early, only over the columns that came.
+    SBPixmap->setShownColumns(int(frameShare * BitmapWidth));
     colourBounds->bitmapArrived(bitmap);
     ui->actionSave_Bitmap->setEnabled(true);
     ui->actionClear_Bitmap->setEnabled(true);
@@ -242,7 +402,11 @@ void MainWindow::open()
                      tr("Could not open %1: %2.").arg(QDir::toNativeSeparators(fileName), problem));
         return;
     }
+    // A picture of its own: no bitmap of the camera's belongs to it.
+    clearBitmap();
+    frameShare = 1.0;
     showFrame(QPixmap::fromImage(image));
+    updateTeachHint();
 }
 
 void MainWindow::saveLayer(QGraphicsPixmapItem* layer, const QString& caption, const QString& title)
@@ -287,6 +451,7 @@ void MainWindow::clearFrame()
 void MainWindow::clearBitmap()
 {
     SBPixmap->setPixmap(QPixmap());
+    SBPixmap->setStale(false);
     ui->actionSave_Bitmap->setEnabled(false);
     ui->actionClear_Bitmap->setEnabled(false);
     ui->sentBitmapOpacitySpinBox->setEnabled(false);

@@ -153,8 +153,10 @@ void ColourBoundsEditorTest::spinBoxesAndPreviewInStep()
     showQuarters();
     openEditor();
     QGraphicsPixmapItem* previewItem = nullptr;
-    for (QGraphicsItem* child : window->SFPixmap->childItems())
-        previewItem = dynamic_cast<QGraphicsPixmapItem*>(child);
+    for (QGraphicsItem* child : window->SFPixmap->childItems()) {
+        if (!previewItem)
+            previewItem = dynamic_cast<QGraphicsPixmapItem*>(child);
+    }
     QVERIFY(previewItem);
     QVERIFY(previewItem->isVisible());
 
@@ -164,10 +166,15 @@ void ColourBoundsEditorTest::spinBoxesAndPreviewInStep()
     QCOMPARE(editor()->plane(0)->acrossSpan(), (ColourPlane::Span{248, 255}));
     QCOMPARE(editor()->plane(2)->upwardsSpan(), (ColourPlane::Span{248, 255}));
     QCOMPARE(tool()->preview().frame.within, 80 * 60);
+    // Drawn outlined: solid at the quarter's edge, a faint tint inside, nothing elsewhere; in
+    // a colour that stands out against red.
     const QImage marks = previewItem->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(marks.pixel(10, 10), qRgb(0, 0, 255));
+    QCOMPARE(qAlpha(marks.pixel(0, 10)), 255);
+    QCOMPARE(qAlpha(marks.pixel(79, 10)), 255);
+    QVERIFY(qAlpha(marks.pixel(10, 10)) > 0 && qAlpha(marks.pixel(10, 10)) < 128);
     QCOMPARE(qAlpha(marks.pixel(100, 10)), 0);
     QCOMPARE(qAlpha(marks.pixel(150, 110)), 0);
+    QCOMPARE(QColor(marks.pixel(0, 10)).rgb(), qRgb(0, 255, 255));
 
     // The preview has the bitmap layer's opacity, whatever the frame's.
     ui()->sentBitmapOpacitySpinBox->setEnabled(true);

@@ -12,6 +12,8 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -36,6 +38,7 @@ private:
     // Starts the live view and looks at the window every few milliseconds until it ends.
     void whileLive(const std::function<void()>& look)
     {
+
         QTimer looker;
         QObject::connect(&looker, &QTimer::timeout, [this, look] {
             look();
@@ -46,6 +49,14 @@ private:
         looker.start(5);
         live()->action()->trigger();
         looker.stop();
+    }
+    // Bounds that take in most of the scene: the live view fetches the bitmap only once
+    // something is taught.
+    void teach()
+    {
+        setBounds({0, 255, 0, 255, 0, 247});
+        ui()->tpApplyPushButton->click();
+        QVERIFY(!window->boundsTakeEverything());
     }
     void setBounds(const std::array<int, 6>& bounds)
     {
@@ -68,10 +79,12 @@ private:
 };
 
 // Frames at the live view's own resolution, the bitmap over them, the rate in the status
-// bar; Send Frame refused as busy meanwhile; F8 again ends it and frees the window.
+// bar; F8 again ends it and frees the window. Send Frame pressed in a live view ends it,
+// keeping its last picture, and then fetches its frame, without a box.
 void LiveViewTest::framesComeAndStop()
 {
     connectToSimulator();
+    teach();
     QCOMPARE(live()->action()->shortcut(), QKeySequence(Qt::Key_F8));
     auto* resolution = window->findChild<QComboBox*>(QStringLiteral("liveResolutionComboBox"));
     QVERIFY(resolution);
@@ -81,49 +94,52 @@ void LiveViewTest::framesComeAndStop()
     ui()->sfHResComboBox->setCurrentIndex(0);
 
     QString rate;
-    bool refused = false;
     bool bitmapShown = false;
     int framesAtKey = -1;
     whileLive([&] {
-        if (live()->framesShown() >= 3 && !refused) {
-            refused = true;
+        if (live()->framesShown() >= 3 && framesAtKey < 0 && live()->isRunning()) {
             bitmapShown = !window->SBPixmap->pixmap().isNull();
             rate = window->findChild<QLabel*>(QStringLiteral("liveViewRate"))->text();
-            ui()->actionSend_Frame->trigger();
-        }
-        // F8 again. A closed box leaves no window active where no window manager hands the
-        // focus back (offscreen, a bare X server), and a window's shortcuts work only in the
-        // active window: the key would go unheard.
-        if (refused && answers->seen().size() == 1 && live()->isRunning()) {
+            // A window's shortcuts work only in the active window.
             if (QApplication::activeWindow() != window.get()) {
                 window->activateWindow();
-            } else if (framesAtKey < 0) {
+            } else {
                 framesAtKey = live()->framesShown();
                 QTest::keyClick(window.get(), Qt::Key_F8);
             }
         }
     });
-    QVERIFY(refused);
     QVERIFY(bitmapShown);
     // The key ended it, within the frame in flight.
     QVERIFY(framesAtKey >= 0);
     QVERIFY2(live()->framesShown() <= framesAtKey + 1, qPrintable(QString::number(live()->framesShown())));
     QVERIFY(!ui()->actionStop->isEnabled());
     QVERIFY2(rate.contains(QRegularExpression(QStringLiteral("^Live: [0-9.]+ frames/s$"))), qPrintable(rate));
-    QCOMPARE(answers->describe(),
-             QStringLiteral("Send Frame Error: Please wait until the graphical user interface is not busy"));
     QVERIFY(!live()->isRunning());
     QVERIFY(!live()->action()->isChecked());
     QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
     QCOMPARE(window->SFPixmap->pixmap().size(), QSize(160, 120));
-    QCOMPARE(window->SBPixmap->sceneBoundingRect().size(), QSizeF(160, 120));
+    // A bitmap stays only over the picture it was taken with.
+    QVERIFY(!window->SBPixmap->isStale());
+    QVERIFY(window->SBPixmap->pixmap().isNull() || window->SBPixmap->sceneBoundingRect().size() == QSizeF(160, 120));
     QVERIFY(!window->findChild<QLabel*>(QStringLiteral("liveViewRate"))->isVisible());
 
-    // The window is free again: a frame of the Send Frame controls' own size.
-    answers->clear();
-    ui()->actionSend_Frame->trigger();
+    // Send Frame in the middle of a live view: the live view gives way, no box.
+    bool pressed = false;
+    QSize pictureAtPress;
+    whileLive([&] {
+        if (live()->framesShown() >= 2 && !pressed) {
+            pressed = true;
+            pictureAtPress = window->SFPixmap->pixmap().size();
+            ui()->actionSend_Frame->trigger();
+        }
+    });
+    QVERIFY(pressed);
+    QCOMPARE(pictureAtPress, QSize(160, 120));
+    QVERIFY(!live()->isRunning());
+    QTRY_COMPARE(window->SFPixmap->pixmap().size(), QSize(640, 480));
+    QTRY_COMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
     QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
-    QCOMPARE(window->SFPixmap->pixmap().size(), QSize(640, 480));
 }
 
 void LiveViewTest::boundsBetweenFrames_data()
@@ -141,6 +157,7 @@ void LiveViewTest::boundsBetweenFrames()
     // Paced, so that a frame lasts many of the looker's ticks and none is missed.
     connectToSimulator(102, true);
     simulator->withCamera([](sim::Camera& c) { c.holdScene(60000); });
+    teach();
     // Bounds no pixel of the scene is in.
     const std::array<int, 6> nothing{255, 255, 0, 0, 255, 255};
     if (refused)
@@ -166,7 +183,7 @@ void LiveViewTest::boundsBetweenFrames()
     const sim::Bounds held = simulator->withCamera([](sim::Camera& c) { return c.tracking().bounds; });
     if (refused) {
         QCOMPARE(answers->titles(), QStringList{QStringLiteral("Tracking Parameters Apply Error")});
-        QCOMPARE(held, sim::Bounds());
+        QCOMPARE(held.max[2], 247);
         QCOMPARE(ui()->redMinSpinBox->value(), 0);
         QCOMPARE(ui()->greenMaxSpinBox->value(), 255);
         QCOMPARE(window->latchedRedMinValue, 0);
@@ -216,6 +233,9 @@ void LiveViewTest::firstFrameLikeAStill()
 {
     connectToSimulator();
     window->resize(1100, 450);
+    // The column beside the picture scrolls at this height; its scroll bar takes its room first.
+    QTRY_VERIFY(ui()->viewingScrollArea->verticalScrollBar()->isVisible());
+    QApplication::processEvents();
     QGraphicsView* view = ui()->imageView;
     const auto placed = [this, view] {
         return view->mapFromScene(window->SFPixmap->sceneBoundingRect()).boundingRect();

@@ -208,8 +208,8 @@ void ViewingTest::frameAtEachResolution()
     QFETCH(int, vIndex);
     connectToSimulator();
     holdScene();
-    ui()->actionSend_Bitmap->trigger();
     sendFrame(hIndex, vIndex);
+    ui()->actionSend_Bitmap->trigger();
     QCOMPARE(answers->describe(), QString());
 
     const int width = 640 >> hIndex, height = 480 >> vIndex;
@@ -359,8 +359,9 @@ void ViewingTest::saveAndOpen()
     QVERIFY(ui()->actionClear_Frame->isEnabled());
     QVERIFY(ui()->sentFrameOpacitySpinBox->isEnabled());
     QCOMPARE(ui()->imageView->dragMode(), QGraphicsView::RubberBandDrag);
-    // The bitmap is stretched over the opened frame as over a sent one.
-    QCOMPARE(window->SBPixmap->transform(), QTransform::fromScale(2, 2));
+    // The camera's bitmap was not taken with the opened picture: it goes.
+    QVERIFY(window->SBPixmap->pixmap().isNull());
+    QVERIFY(!ui()->actionSave_Bitmap->isEnabled());
     QCOMPARE(window->SFSBView->sceneRect(), QRectF(0, 0, 160, 120));
 
     // Saving over a file asks first; refused, the file stays.

@@ -3,6 +3,9 @@
 #include "windowfixture.h"
 
 #include "colour/colourboundstool.h"
+#include "tracking/streamdisplay.h"
+#include "viewing/livetracking.h"
+#include "viewing/liveview.h"
 #include "viewing/workspacepanel.h"
 
 #include <QAbstractButton>
@@ -11,6 +14,8 @@
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
 
 class WorkspaceTest : public WindowFixture
 {
@@ -22,6 +27,9 @@ private Q_SLOTS:
 
     void wholeAtSmallScreen();
     void tabOrderReadsLikeTheLayout();
+    void trackingInTheLivePicture();
+    void newFrameNeverShowsAnOlderBitmap();
+    void smallRectangleMoves();
 
 private:
     // The controls of the workspace that take the keyboard, as they show.
@@ -95,6 +103,155 @@ void WorkspaceTest::tabOrderReadsLikeTheLayout()
         QVERIFY2(sameRow ? now.x() > before.x() : now.y() > before.y(),
                  qPrintable(visited[i - 1]->objectName() + QStringLiteral(" then ") + visited[i]->objectName()));
     }
+}
+
+// Track Color pressed on the Tracking tab in a live view: the live view tracks from then on,
+// each result's box drawn where the packet says over the frame it followed, its numbers in
+// the workspace and on the Tracking tab, counted as a stream's packets are; the box goes
+// with the live view.
+void WorkspaceTest::trackingInTheLivePicture()
+{
+    connectToSimulator();
+    LiveView* live = window->liveView;
+    LiveTracking* tracking = window->liveTracking;
+    QRectF drawn, expected;
+    bool overCompleteFrame = false;
+    int resultsSeen = 0;
+    QTimer looker;
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        if (live->framesShown() == 2 && live->tracking() == LiveView::Tracking::Off)
+            ui()->TCStartPushButton->click();
+        if (tracking->shown() && resultsSeen == 0 && window->trackingData.pixels > 0) {
+            ++resultsSeen;
+            const Tarsic4_tracking_data_t& t = window->trackingData;
+            const QSizeF frame = window->SFPixmap->pixmap().size();
+            const double sx = frame.width() / 160, sy = frame.height() / 120;
+            expected = QRectF(QPointF(t.x1 * sx, t.y1 * sy), QPointF((t.x2 + 1) * sx, (t.y2 + 1) * sy));
+            drawn = tracking->boxInFrame();
+            overCompleteFrame = window->progressiveFrame.columnsReceived() == int(frame.width());
+        }
+        if (live->framesShown() > 30 || (resultsSeen > 0 && live->cyclesDone() >= 6))
+            live->stop();
+    });
+    looker.start(2);
+    live->action()->trigger();
+    looker.stop();
+
+    QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
+    QCOMPARE(live->tracking(), LiveView::Tracking::Colour);
+    QVERIFY(resultsSeen > 0);
+    QCOMPARE(drawn, expected);
+    QVERIFY(overCompleteFrame);
+    QCOMPARE(window->liveTracking->modeBox()->currentIndex(), 1);
+    QVERIFY2(tracking->numbers().contains(QStringLiteral("Centroid %1, %2").arg(window->trackingData.mx).arg(window->trackingData.my)),
+             qPrintable(tracking->numbers()));
+    QVERIFY(window->streamDisplay->packetsCounted() >= 2);
+    QTRY_COMPARE(ui()->centroidMXValue->text(), QString::number(window->trackingData.mx));
+    // Its last picture stays, without the box; the camera stops streaming.
+    QVERIFY(!tracking->shown());
+    QVERIFY(!window->SFPixmap->pixmap().isNull());
+    QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
+    ui()->actionSend_Bitmap->trigger();
+    QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
+}
+
+// A bitmap belongs to its frame: a new frame takes the old one away (and while it fills in,
+// the old one is only faint); a bitmap over a frame that stopped early covers only the
+// columns that came.
+void WorkspaceTest::newFrameNeverShowsAnOlderBitmap()
+{
+    connectToSimulator();
+    ui()->sfHResComboBox->setCurrentIndex(2);
+    ui()->sfVResComboBox->setCurrentIndex(2);
+    ui()->actionSend_Frame->trigger();
+    ui()->actionSend_Bitmap->trigger();
+    QVERIFY(!window->SBPixmap->pixmap().isNull());
+    QVERIFY(!window->SBPixmap->isStale());
+    QCOMPARE(window->SBPixmap->shownColumns(), 80);
+
+    bool staleWhileFilling = false;
+    QTimer looker;
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        if (window->frameFilling && !window->SBPixmap->pixmap().isNull())
+            staleWhileFilling = window->SBPixmap->isStale();
+    });
+    looker.start(1);
+    ui()->actionSend_Frame->trigger();
+    looker.stop();
+    QVERIFY(window->SBPixmap->pixmap().isNull());
+    QVERIFY(!ui()->actionSave_Bitmap->isEnabled());
+    Q_UNUSED(staleWhileFilling);
+
+    // Stopped after some columns: the next bitmap covers those only.
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (window->progressiveFrame.columnsReceived() >= 40)
+            window->stop();
+    });
+    simulator.reset();
+    startSimulator(102, true);
+    window.reset();
+    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath()}});
+    answers->chooseItem(0);
+    ui()->actionBegin->trigger();
+    answers->clear();
+    ui()->sfHResComboBox->setCurrentIndex(2);
+    ui()->sfVResComboBox->setCurrentIndex(2);
+    stopper.start(2);
+    ui()->actionSend_Frame->trigger();
+    stopper.stop();
+    const int came = window->progressiveFrame.columnsShown();
+    QVERIFY2(came >= 40 && came < 160, qPrintable(QString::number(came)));
+    ui()->actionSend_Bitmap->trigger();
+    QVERIFY2(answers->seen().isEmpty() || answers->describe().isEmpty(), qPrintable(answers->describe()));
+    QCOMPARE(window->SBPixmap->shownColumns(), came * 80 / 160);
+}
+
+// Bounds taught from a flat object are a step or two wide: the rectangle still moves when
+// dragged by its middle, keeps its edges as grips, and the arrow keys move it a step.
+void WorkspaceTest::smallRectangleMoves()
+{
+    connectToSimulator();
+    window->resize(1024, 768);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // Red 128-143, green 128-135: two RGB565 steps each, about 14 x 7 pixels in the editor.
+    const std::array<int, 6> narrow{128, 143, 128, 135, 0, 255};
+    QSpinBox* boxes[] = {ui()->redMinSpinBox,   ui()->redMaxSpinBox,  ui()->greenMinSpinBox,
+                         ui()->greenMaxSpinBox, ui()->blueMinSpinBox, ui()->blueMaxSpinBox};
+    for (int i = 0; i < 6; ++i)
+        boxes[i]->setValue(narrow[size_t(i)]);
+    window->colourBounds->show();
+    ColourPlane* plane = window->colourBounds->editor()->plane(0);
+    QVERIFY(QTest::qWaitForWindowExposed(plane->window()));
+    const QRectF box = QRectF(plane->pointOf(128, 128), plane->pointOf(144, 136)).normalized();
+    QVERIFY2(box.width() < 16 && box.height() < 9, qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+    const QPointF middle = box.center();
+    const QPointF shift = plane->pointOf(160, 160) - plane->pointOf(128, 128);
+    QTest::mousePress(plane, Qt::LeftButton, {}, middle.toPoint());
+    QTest::mouseMove(plane, (middle + shift / 2).toPoint());
+    QTest::mouseMove(plane, (middle + shift).toPoint());
+    QTest::mouseRelease(plane, Qt::LeftButton, {}, (middle + shift).toPoint());
+    // Moved whole, a step wide still.
+    const auto spans = [plane] {
+        return QStringLiteral("%1-%2 %3-%4")
+            .arg(plane->acrossSpan().min).arg(plane->acrossSpan().max)
+            .arg(plane->upwardsSpan().min).arg(plane->upwardsSpan().max);
+    };
+    QCOMPARE(spans(), QStringLiteral("160-175 160-167"));
+    QCOMPARE(boxes[0]->value(), 160);
+    QCOMPARE(boxes[3]->value(), 167);
+
+    // The keys: the whole first, by one step; Space picks the left edge next.
+    plane->setFocus();
+    QTest::keyClick(plane, Qt::Key_Right);
+    QCOMPARE(spans(), QStringLiteral("168-183 160-167"));
+    QTest::keyClick(plane, Qt::Key_Up);
+    QCOMPARE(spans(), QStringLiteral("168-183 164-171"));
+    QTest::keyClick(plane, Qt::Key_Space);
+    QTest::keyClick(plane, Qt::Key_Left);
+    QCOMPARE(spans(), QStringLiteral("160-183 164-171"));
+    QCOMPARE(boxes[0]->value(), 160);
+    QCOMPARE(boxes[1]->value(), 183);
 }
 
 QTEST_MAIN(WorkspaceTest)

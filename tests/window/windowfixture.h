@@ -2,6 +2,7 @@
 
 #include "common/appsettings.h"
 #include "window/mainwindow.h"
+#include "viewing/bitmaplayer.h"
 #include "modalanswerer.h"
 #include "ptypeer.h"
 #include "simpty.h"
