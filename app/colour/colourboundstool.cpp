@@ -73,10 +73,9 @@ ColourBoundsTool::ColourBoundsTool(QMainWindow* window, QGraphicsPixmapItem* fra
                 each->setPreviewShown(shown);
             updatePreviewVisibility();
         });
-        editor->setCameraControlsEnabled(controls.cameraApply->isEnabled());
         editor->setBounds(spinBoxBounds());
     }
-    controls.cameraApply->installEventFilter(this);
+
 }
 
 ColourBoundsTool::~ColourBoundsTool()
@@ -118,10 +117,7 @@ bool ColourBoundsTool::eventFilter(QObject* watched, QEvent* event)
             m_throttle->request();
         updatePreviewVisibility();
     }
-    if (watched == m_controls.cameraApply && event->type() == QEvent::EnabledChange) {
-        for (ColourBoundsEditor* editor : editors())
-            editor->setCameraControlsEnabled(m_controls.cameraApply->isEnabled());
-    }
+    // Apply stays: without a camera it says what it needs.
     return false;
 }
 

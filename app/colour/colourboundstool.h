@@ -74,6 +74,10 @@ public:
     // A tracking bitmap came from the camera.
     void bitmapArrived(const Tarsic4_image_data_t& bitmap);
 
+    // The frame as RGB565, and the bounds being edited.
+    const QImage& frame565() const { return m_frame; }
+    ColourBounds::Bounds bounds() const { return spinBoxBounds(); }
+
     // The preview's last mask (the frame's size) and counts, for tests and benchmarks.
     const ColourPreview::Mask& preview() const { return m_mask; }
     // The marks' colour changed: drawn anew.

@@ -39,6 +39,7 @@ class ImageViewZoom;
 class BitmapLayer;
 class LiveTracking;
 class MarkStyle;
+class PixelReadout;
 class LiveView;
 class WorkspacePanel;
 class QLabel;
@@ -324,6 +325,12 @@ private:
     // The status bar's hint how to teach a colour while nothing is taught.
     void updateTeachHint();
     QLabel* teachHint = nullptr;
+    // Says something of the Viewing tab in the status bar until the next picture.
+    void showViewingNote(const QString& text);
+    // The colour under the pointer (viewing/pixelreadout.h).
+    PixelReadout* pixelReadout = nullptr;
+    // Shift or Ctrl with an arrow key in the picture: draws or moves the selection.
+    bool selectByKey(int key, Qt::KeyboardModifiers modifiers);
     // The marks' colour (viewing/markstyle.h), for the camera's bitmap and the host's preview.
     MarkStyle* markStyle = nullptr;
     QColor bitmapMarkColour() const;

@@ -22,6 +22,10 @@ void MainWindow::setUpColourBoundsEditor()
     ColourBoundsTool::Actions actions;
     // The camera's answer follows: its bitmap for the bounds it now holds.
     actions.apply = [this] {
+        if (!ui->actionEnd->isEnabled()) {
+            showViewingNote(tr("Apply needs the camera: connect with Begin (Ctrl+B), then press Apply again."));
+            return;
+        }
         setTrackingParametersApply();
         // While live, the bitmap after the next frame shows them.
         if (!liveView->isRunning())

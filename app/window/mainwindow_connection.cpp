@@ -130,7 +130,8 @@ void MainWindow::disableGraphicalUserInterace()
     Tarsic4Version->setText(tr("Tarsic4 Version 0.00 "));
     Tarsic4State->setText(tr("Disconnected "));
     showPort(QString());
-    ui->actionOpen->setEnabled(false);
+    // A picture from a file can be studied without a camera.
+    ui->actionOpen->setEnabled(true);
     setBeginText(tr("&Begin"));
     setConnectedEnabled(false);
     showBusy(false);
@@ -179,7 +180,9 @@ void MainWindow::setConnectedEnabled(bool enabled)
     for (QAction* action : {ui->actionEnd, ui->actionSleep_Lightly, ui->actionSleep_Deeply, ui->actionDump_Frame,
                             ui->actionDump_Bitmap, ui->actionSend_Frame, ui->actionSend_Bitmap})
         action->setEnabled(enabled);
-    for (QWidget* page : {ui->Viewing, ui->Tracking, ui->Options, ui->Disk})
+    // The Viewing tab works on its picture without a camera; its camera actions are the
+    // tool bar's.
+    for (QWidget* page : {ui->Tracking, ui->Options, ui->Disk})
         page->setEnabled(enabled);
 }
 

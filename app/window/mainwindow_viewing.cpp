@@ -16,6 +16,8 @@
 #include "viewing/bitmaplayer.h"
 #include "viewing/livetracking.h"
 #include "viewing/markstyle.h"
+#include "viewing/pixelreadout.h"
+#include "viewing/selectionkeys.h"
 #include "viewing/liveview.h"
 #include "viewing/picturefiles.h"
 #include "viewing/workspacepanel.h"
@@ -24,6 +26,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -39,6 +43,22 @@
 #include <optional>
 
 namespace {
+
+// Hands a widget's key presses to a function first.
+class KeyFilter : public QObject
+{
+public:
+    KeyFilter(std::function<bool(QKeyEvent*)> keys, QObject* parent) : QObject(parent), m_keys(std::move(keys)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        return event->type() == QEvent::KeyPress && m_keys(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> m_keys;
+};
 
 using tarsic4::BitmapHeight;
 using tarsic4::BitmapWidth;
@@ -68,12 +88,13 @@ QRgb meanUnder(const QImage& frame, const BitmapLayer& layer)
 
 void MainWindow::resetViewingTab()
 {
-    for (QAction* action : {ui->actionSave_Frame, ui->actionSave_Bitmap, ui->actionClear_Frame, ui->actionClear_Bitmap})
+    // The picture stays for study after End or a lost line (and when connecting again); the
+    // camera's bitmap and a live result do not outlive the connection.
+    for (QAction* action : {ui->actionSave_Bitmap, ui->actionClear_Bitmap})
         action->setEnabled(false);
     SBPixmap->setPixmap(QPixmap());
-    SFPixmap->setPixmap(QPixmap());
-    frameShare = 1.0;
-    colourBounds->frameChanged();
+    SBPixmap->setStale(false);
+    liveTracking->clear();
     for (QComboBox* box : {ui->sfHResComboBox, ui->sfVResComboBox, ui->dfHResComboBox, ui->dfVResComboBox})
         box->setCurrentIndex(0);
     SBPixmap->setOpacity(0.5);
@@ -81,11 +102,14 @@ void MainWindow::resetViewingTab()
     ui->sentBitmapOpacitySpinBox->setValue(0.5);
     ui->sentFrameOpacitySpinBox->setValue(1.0);
     ui->sentBitmapOpacitySpinBox->setEnabled(false);
-    ui->sentFrameOpacitySpinBox->setEnabled(false);
-    SFRect->setRect(QRectF());
-    ui->trackSelectionButton->setEnabled(false);
-    ui->clearSelectionButton->setEnabled(false);
-    ui->imageView->setDragMode(QGraphicsView::NoDrag);
+    const bool picture = !SFPixmap->pixmap().isNull();
+    ui->sentFrameOpacitySpinBox->setEnabled(picture);
+    for (QAction* action : {ui->actionSave_Frame, ui->actionClear_Frame})
+        action->setEnabled(picture);
+    clearImageSelection();
+    ui->imageView->setDragMode(picture ? QGraphicsView::RubberBandDrag : QGraphicsView::NoDrag);
+    colourBounds->frameChanged();
+    updateTeachHint();
 }
 
 void MainWindow::setUpWorkspace()
@@ -128,9 +152,46 @@ void MainWindow::setUpWorkspace()
 
     teachHint = new QLabel;
     teachHint->setObjectName(QStringLiteral("teachHint"));
-    teachHint->setText(tr("Not taught yet: drag a box over the object, then press Track Selection."));
+    teachHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(teachHint, 1);
     teachHint->hide();
+
+    PixelReadout::Host readout;
+    readout.pixelAt = [this](QPoint at) -> std::optional<uint16_t> {
+        const QImage& frame = colourBounds->frame565();
+        if (frame.isNull() || !frame.rect().contains(at))
+            return std::nullopt;
+        return reinterpret_cast<const uint16_t*>(frame.constScanLine(at.y()))[at.x()];
+    };
+    readout.bounds = [this] { return colourBounds->bounds(); };
+    pixelReadout = new PixelReadout(ui->imageView, SFPixmap, statusBar(), readout, this);
+    for (QSpinBox* box : {ui->redMinSpinBox, ui->redMaxSpinBox, ui->greenMinSpinBox, ui->greenMaxSpinBox,
+                          ui->blueMinSpinBox, ui->blueMaxSpinBox})
+        connect(box, qOverload<int>(&QSpinBox::valueChanged), pixelReadout, &PixelReadout::refresh);
+
+    auto* keys = new KeyFilter([this](QKeyEvent* event) { return selectByKey(event->key(), event->modifiers()); }, this);
+    ui->imageView->installEventFilter(keys);
+}
+
+bool MainWindow::selectByKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (SFPixmap->pixmap().isNull())
+        return false;
+    const std::optional<QRect> next =
+        SelectionKeys::moved(SFRect->rect().toRect(), SFPixmap->pixmap().size(), key, modifiers);
+    if (!next)
+        return false;
+    SFRect->setRect(QRectF(*next));
+    colourBounds->selectionChanged(*next);
+    ui->trackSelectionButton->setEnabled(true);
+    ui->clearSelectionButton->setEnabled(true);
+    return true;
+}
+
+void MainWindow::showViewingNote(const QString& text)
+{
+    teachHint->setText(text);
+    teachHint->setVisible(!text.isEmpty());
 }
 
 QColor MainWindow::bitmapMarkColour() const
@@ -147,7 +208,9 @@ bool MainWindow::boundsTakeEverything() const
 void MainWindow::updateTeachHint()
 {
     // While a picture shows and the camera would track every pixel.
-    teachHint->setVisible(ui->actionEnd->isEnabled() && !SFPixmap->pixmap().isNull() && boundsTakeEverything());
+    const bool untaught = ui->actionEnd->isEnabled() && !SFPixmap->pixmap().isNull() && boundsTakeEverything();
+    showViewingNote(untaught ? tr("Not taught yet: drag a box over the object, then press Track Selection.")
+                             : QString());
 }
 
 bool MainWindow::receiveTracking(const QString& title, int mode)
@@ -245,6 +308,8 @@ void MainWindow::showFrame(const QPixmap& pixmap)
     scaleBitmapToFrame();
     fitImageView(SFPixmap);
     colourBounds->frameChanged();
+    if (pixelReadout)
+        pixelReadout->refresh();
 }
 
 void MainWindow::sendFrame()
@@ -289,6 +354,7 @@ bool MainWindow::receiveFrame(const QString& title, int horizontalScale, int ver
         if (hadBitmap && !bitmapFollows)
             clearBitmap();
         updateTeachHint();
+        pixelReadout->refresh();
     } else if (CallProgress::wasStopped(GUIFuture)) {
         refreshFrame();
         frameShare = double(progressiveFrame.columnsShown()) / horizontalResolution;
@@ -510,6 +576,12 @@ void MainWindow::trackSelection()
     ui->blueMinSpinBox->setValue(bounds.blueMin);
     ui->blueMaxSpinBox->setValue(bounds.blueMax);
 
+    // Without a camera the bounds wait in the workspace, its preview showing them.
+    if (!ui->actionEnd->isEnabled()) {
+        showViewingNote(tr("Bounds taken from the box. Apply needs the camera: connect with Begin (Ctrl+B), then "
+                           "press Apply."));
+        return;
+    }
     // Each reports its own failure; the bitmap shows whatever bounds the camera then holds.
     setTrackingParametersApply();
     // While live, the bitmap after the next frame shows the new bounds.

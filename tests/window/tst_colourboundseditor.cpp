@@ -248,9 +248,13 @@ void ColourBoundsEditorTest::applyShowsTheCameraAnswerAndRevertGoesBack()
     QCOMPARE(shown(), ball);
     QCOMPARE(editor()->bounds(), (ColourBounds::Bounds{160, 255, 0, 95, 0, 103}));
 
-    // Disconnected, the editor cannot send.
+    // Disconnected, Apply says what it needs and sends nothing.
     ui()->actionEnd->trigger();
-    QVERIFY(!apply->isEnabled() && !revert->isEnabled());
+    answers->clear();
+    apply->click();
+    QVERIFY(answers->seen().isEmpty());
+    QVERIFY2(window->teachHint->text().contains(QStringLiteral("Apply needs the camera")),
+             qPrintable(window->teachHint->text()));
 }
 
 void ColourBoundsEditorTest::tunings()

@@ -70,15 +70,18 @@ void WindowTest::startState()
     QVERIFY(ui->actionBegin->isEnabled());
     QCOMPARE(ui->actionBegin->text(), QStringLiteral("&Begin"));
     for (QAction* action : {ui->actionEnd, ui->actionSleep_Lightly, ui->actionSleep_Deeply, ui->actionSend_Frame,
-                            ui->actionSend_Bitmap, ui->actionDump_Frame, ui->actionDump_Bitmap, ui->actionOpen,
+                            ui->actionSend_Bitmap, ui->actionDump_Frame, ui->actionDump_Bitmap,
                             ui->actionSave_Frame, ui->actionSave_Bitmap, ui->actionClear_Frame,
                             ui->actionClear_Bitmap})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    // A picture from a file can be studied without a camera.
+    QVERIFY(ui->actionOpen->isEnabled());
     for (QAction* action : {ui->actionTarsic4_Documents, ui->actionTarsic4_Wiki, ui->actionTarsic4_Forums,
                             ui->actionTarsic4_Files, ui->actionAbout_Tarsic4GUI, ui->actionAbout_Qt, ui->actionExit})
         QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
-    for (QWidget* page : {ui->Viewing, ui->Tracking, ui->Options, ui->Disk})
+    for (QWidget* page : {ui->Tracking, ui->Options, ui->Disk})
         QVERIFY(!page->isEnabled());
+    QVERIFY(ui->Viewing->isEnabled());
 }
 
 void WindowTest::portOrder_data()

@@ -5,16 +5,19 @@
 #include "colour/colourboundstool.h"
 #include "tracking/streamdisplay.h"
 #include "viewing/livetracking.h"
+#include "viewing/pixelreadout.h"
 #include "viewing/liveview.h"
 #include "viewing/workspacepanel.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 class WorkspaceTest : public WindowFixture
@@ -30,6 +33,9 @@ private Q_SLOTS:
     void trackingInTheLivePicture();
     void newFrameNeverShowsAnOlderBitmap();
     void smallRectangleMoves();
+    void readoutUnderThePointer();
+    void offlineStudyLikeOnline();
+    void selectionFromTheKeyboard();
 
 private:
     // The controls of the workspace that take the keyboard, as they show.
@@ -119,9 +125,9 @@ void WorkspaceTest::trackingInTheLivePicture()
     int resultsSeen = 0;
     QTimer looker;
     QObject::connect(&looker, &QTimer::timeout, [&] {
-        if (live->framesShown() == 2 && live->tracking() == LiveView::Tracking::Off)
+        if (live->framesShown() >= 2 && live->tracking() == LiveView::Tracking::Off)
             ui()->TCStartPushButton->click();
-        if (tracking->shown() && resultsSeen == 0 && window->trackingData.pixels > 0) {
+        if (tracking->shown() && !window->frameFilling && resultsSeen == 0 && window->trackingData.pixels > 0) {
             ++resultsSeen;
             const Tarsic4_tracking_data_t& t = window->trackingData;
             const QSizeF frame = window->SFPixmap->pixmap().size();
@@ -252,6 +258,97 @@ void WorkspaceTest::smallRectangleMoves()
     QCOMPARE(spans(), QStringLiteral("160-183 164-171"));
     QCOMPARE(boxes[0]->value(), 160);
     QCOMPARE(boxes[1]->value(), 183);
+}
+
+// The status bar tells the colour under the pointer: position, the 8-bit values of its
+// RGB565 pixel, and whether the bounds take it in.
+void WorkspaceTest::readoutUnderThePointer()
+{
+    connectToSimulator();
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 0));
+    // RGB565 0xF904: red 31, green 8, blue 4.
+    image.setPixel(37, 21, qRgb(255, 32, 32));
+    window->showFrame(QPixmap::fromImage(image));
+    QWidget* viewport = ui()->imageView->viewport();
+    const QPoint at = ui()->imageView->mapFromScene(QPointF(37.5, 21.5));
+    QTest::mouseMove(viewport, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QCOMPARE(window->pixelReadout->text(),
+             QStringLiteral("x 37, y 21: red 255, green 32, blue 32 (RGB565 F904), within the bounds"));
+    ui()->redMaxSpinBox->setValue(247);
+    QCOMPARE(window->pixelReadout->text(),
+             QStringLiteral("x 37, y 21: red 255, green 32, blue 32 (RGB565 F904), outside the bounds"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    QCOMPARE(window->pixelReadout->text(), QString());
+}
+
+// A picture saved from the camera, studied after End: the box and the planes give the same
+// bounds and the same preview as on the live camera, and Apply says it needs the camera.
+void WorkspaceTest::offlineStudyLikeOnline()
+{
+    connectToSimulator();
+    simulator->withCamera([](sim::Camera& c) { c.holdScene(5000); });
+    ui()->sfHResComboBox->setCurrentIndex(2);
+    ui()->sfVResComboBox->setCurrentIndex(2);
+    ui()->actionSend_Frame->trigger();
+    const QPixmap frame = window->SFPixmap->pixmap();
+    const QRect box(70, 40, 12, 10);
+    const auto teach = [&] {
+        window->SFRect->setRect(QRectF(box));
+        window->colourBounds->selectionChanged(box);
+        answers->enterNumber(50);
+        window->trackSelection();
+        window->colourBounds->flushPreview();
+        return std::make_pair(window->colourBounds->bounds(), window->colourBounds->preview().image);
+    };
+    const auto online = teach();
+    QVERIFY(online.first != ColourBounds::Bounds());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("frame.png"));
+    QVERIFY(frame.save(path));
+    ui()->actionEnd->trigger();
+    QCOMPARE(state(), QStringLiteral("Disconnected "));
+    // The last picture stays; and a saved one opens without a camera.
+    QVERIFY(!window->SFPixmap->pixmap().isNull());
+    QVERIFY(ui()->actionOpen->isEnabled());
+    answers->clear();
+    answers->chooseFile(path);
+    ui()->actionOpen->trigger();
+    for (QSpinBox* b : {ui()->redMinSpinBox, ui()->greenMinSpinBox, ui()->blueMinSpinBox})
+        b->setValue(0);
+    for (QSpinBox* b : {ui()->redMaxSpinBox, ui()->greenMaxSpinBox, ui()->blueMaxSpinBox})
+        b->setValue(255);
+    const auto offline = teach();
+    QVERIFY(offline.first == online.first);
+    QCOMPARE(offline.second, online.second);
+    QVERIFY2(window->teachHint->text().contains(QStringLiteral("Apply needs the camera")),
+             qPrintable(window->teachHint->text()));
+}
+
+// Shift with the arrows draws a box from the middle and grows it, Ctrl moves it, a bitmap
+// cell at a time; Track Selection takes it.
+void WorkspaceTest::selectionFromTheKeyboard()
+{
+    connectToSimulator();
+    QPixmap picture(160, 120);
+    picture.fill(Qt::darkGreen);
+    window->showFrame(picture);
+    ui()->imageView->setFocus();
+    QTest::keyClick(ui()->imageView, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(window->SFRect->rect().toRect(), QRect(70, 52, 22, 15));
+    QTest::keyClick(ui()->imageView, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(window->SFRect->rect().toRect(), QRect(70, 52, 22, 17));
+    QTest::keyClick(ui()->imageView, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(window->SFRect->rect().toRect(), QRect(68, 52, 22, 17));
+    for (int i = 0; i < 60; ++i)
+        QTest::keyClick(ui()->imageView, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(window->SFRect->rect().toRect(), QRect(68, 0, 22, 17));
+    QVERIFY(ui()->trackSelectionButton->isEnabled());
 }
 
 QTEST_MAIN(WorkspaceTest)
