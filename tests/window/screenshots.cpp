@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -69,6 +70,30 @@ int main(int argc, char** argv)
         for (const auto& [name, value] : bounds)
             window.findChild<QSpinBox*>(QLatin1String(name))->setValue(value);
         click("tpApplyPushButton");
+        // The workspace at 1024 x 768: the live picture tracking the ball, its marks and box.
+        {
+            const QSize before = window.size();
+            window.resize(1024, 768);
+            tabs->setCurrentIndex(0);
+            auto* mode = window.findChild<QComboBox*>(QStringLiteral("liveTrackingComboBox"));
+            mode->setCurrentIndex(1);
+            auto* live = window.findChild<QAction*>(QStringLiteral("actionLive"));
+            QElapsedTimer clock;
+            clock.start();
+            QTimer shooter;
+            bool saved = false;
+            QObject::connect(&shooter, &QTimer::timeout, [&] {
+                if (!saved && clock.elapsed() > 4000) {
+                    saved = true;
+                    save("workspace");
+                    live->trigger();
+                }
+            });
+            shooter.start(50);
+            live->trigger();
+            mode->setCurrentIndex(0);
+            window.resize(before);
+        }
         tabs->setCurrentIndex(1);
         click("TCStartPushButton");
         QElapsedTimer streaming;
