@@ -194,13 +194,10 @@ void WorkspaceTest::newFrameNeverShowsAnOlderBitmap()
         if (window->progressiveFrame.columnsReceived() >= 40)
             window->stop();
     });
-    simulator.reset();
-    startSimulator(102, true);
     window.reset();
-    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath()}});
-    answers->chooseItem(0);
-    ui()->actionBegin->trigger();
-    answers->clear();
+    simulator.reset();
+    // Paced, so that the frame is still on its way when it is stopped.
+    connectToSimulator(102, true);
     ui()->sfHResComboBox->setCurrentIndex(2);
     ui()->sfVResComboBox->setCurrentIndex(2);
     stopper.start(2);
