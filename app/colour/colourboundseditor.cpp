@@ -82,7 +82,7 @@ ColourBoundsEditor::ColourBoundsEditor(TuningStore* store, Layout layout, QWidge
     connect(m_showPreview, &QCheckBox::toggled, this, &ColourBoundsEditor::previewShownChanged);
     m_apply = new QPushButton(compact ? tr("&Apply") : tr("Apply"), this);
     m_apply->setToolTip(tr("Sends the bounds to the camera; its bitmap then shows what it tracks"));
-    m_revert = new QPushButton(compact ? tr("R&evert") : tr("Revert"), this);
+    m_revert = new QPushButton(compact ? tr("Rever&t") : tr("Revert"), this);
     m_revert->setToolTip(tr("Back to the bounds the camera last accepted"));
     connect(m_apply, &QPushButton::clicked, this, &ColourBoundsEditor::applyRequested);
     connect(m_revert, &QPushButton::clicked, this, &ColourBoundsEditor::revertRequested);
