@@ -77,6 +77,9 @@ public:
     // than one for each piece the line delivers. Ends early on wake().
     void gather(qint64 bytes, int maxMsecs);
     int read();
+    // The next byte already taken from the stream, or -1 when there is none: no waiting and
+    // no system call, for the long reads.
+    int readBuffered() { return m_rxPos < m_rx.size() ? static_cast<unsigned char>(m_rx[m_rxPos++]) : -1; }
     int peek();
     qint64 write(const char* data, qint64 size);
     bool flush();

@@ -89,6 +89,14 @@ void SerialLink::_sending(size_t bytes)
     _sentBy = std::max(_sentBy, _timer.nsecsElapsed()) + qint64(bytes) * 10'000'000'000LL / baud;
 }
 
+int SerialLink::readBuffered()
+{
+    const int c = port.readBuffered();
+    if (_traffic && c >= 0)
+        _traffic->received(uint8_t(c));
+    return c;
+}
+
 int SerialLink::read()
 {
     const int c = port.read();

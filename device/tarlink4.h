@@ -25,6 +25,8 @@ public:
     // Waits until everything written has gone out on the line.
     void end();
     int read();
+    // Like read(), but only a byte that has arrived already; -1 when none has.
+    int readBuffered();
     size_t write(uint8_t c);
     size_t write(const char* str);
     size_t write(const uint8_t* buffer, size_t size);

@@ -68,6 +68,15 @@ void Camera::_setReadTimeout(unsigned long timeout)
 
 int Camera::_readWithTimeout()
 {
+    // A byte that has arrived already came within the deadline: take it without the clock.
+    if (!_com.interrupted()) {
+        _checkStop();
+        const int c = _com.readBuffered();
+        if (c >= 0) {
+            ++_bytesRead;
+            return c;
+        }
+    }
     for (;;) {
         const uint32_t now = uint32_t(_com.milliseconds());
         const uint32_t elapsed = uint32_t(now - _milliseconds);
