@@ -6,8 +6,9 @@ namespace sim {
 
 using namespace std::chrono;
 
-Pacer::Pacer(nanoseconds chunk)
+Pacer::Pacer(nanoseconds chunk, nanoseconds catchUp)
     : m_chunk(chunk)
+    , m_catchUp(catchUp)
 {
 }
 
@@ -23,9 +24,10 @@ qsizetype Pacer::chunkBytes(qint32 baud) const
 
 Pacer::Clock::time_point Pacer::send(Clock::time_point now, qsizetype bytes, qint32 baud, bool follows)
 {
-    // A sender woken late still keeps a steady output steady; one that stood still longer than
-    // a chunk (nobody read, or nothing was ready) starts afresh: idle time is not saved up.
-    const Clock::time_point start = follows ? std::max(m_lineFree, now - m_chunk) : std::max(m_lineFree, now);
+    // A sender woken late (a busy machine) still keeps a steady output steady: what was ready
+    // goes out as if the line had carried it on, but never before the line was free. One that
+    // stood still for longer (nobody read) starts afresh: idle time is not saved up.
+    const Clock::time_point start = follows ? std::max(m_lineFree, now - m_catchUp) : std::max(m_lineFree, now);
     m_lineFree = start + lineTime(bytes, baud);
     return m_lineFree;
 }

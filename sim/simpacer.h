@@ -15,7 +15,8 @@ class Pacer
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit Pacer(std::chrono::nanoseconds chunk = std::chrono::milliseconds(2));
+    explicit Pacer(std::chrono::nanoseconds chunk = std::chrono::milliseconds(2),
+                   std::chrono::nanoseconds catchUp = std::chrono::milliseconds(10));
 
     // The most bytes of one chunk at this rate (at least one).
     qsizetype chunkBytes(qint32 baud) const;
@@ -31,6 +32,7 @@ public:
 
 private:
     std::chrono::nanoseconds m_chunk;
+    std::chrono::nanoseconds m_catchUp; // how late a sender that follows on may start
     Clock::time_point m_lineFree; // when the line has sent everything handed to it
 };
 
