@@ -1,10 +1,12 @@
 // Figures for a full 640 x 480 frame through the library, one per line as NAME VALUE UNIT:
-//   unpaced: bytes per second, and the ratio to a plain read(2) of the same simulator's
-//   frame asked for on the raw terminal;
-//   paced at 230400 baud: transfer time over the line's own time for the bytes the camera
+//   unpaced: bytes per second, beside a plain read(2) of the same reply; both are served
+//   ready-made by one peer on a pseudo-terminal that writes them as fast as they are read, so
+//   the ratio compares the readers and not whatever makes the bytes;
+//   paced at 230400 baud: transfer time beside the line's own time for the bytes the camera
 //   sends, and the CPU time the reading thread used;
 //   the same paced frame over ser2net on loopback (RFC 2217): its time over the line's time.
 #include "globals.h"
+#include "ptypeer.h"
 #include "ser2netbridge.h"
 #include "simpty.h"
 
@@ -74,11 +76,39 @@ Transfer sendFrame()
     return transfer;
 }
 
-// Bytes per second of read(2) on the simulator's terminal while it sends a frame asked for
-// with the command written straight to the line, the camera idle at 230400 baud.
-double plainFrameRead(const QString& device)
+// A whole frame's reply, ready-made: the acknowledgement, the columns, the prompt.
+QByteArray readyMadeFrame()
 {
-    const int fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    QByteArray reply("ACK\r");
+    reply.reserve(int(FrameReplyBytes));
+    for (int x = 0; x < Width; ++x) {
+        reply += "DAT: ";
+        for (int y = 0; y < Height; ++y)
+            reply += char(x + y) + QByteArray(1, char(y));
+        reply += '\r';
+    }
+    return reply + ':';
+}
+
+// Bytes per second of the library reading the peer's frame, the best of its rounds so far.
+double libraryFrameRead(PtyPeer& peer, Transfer* best)
+{
+    if (!Tarlink.openForCamera(peer.devicePath()) || Tarsic.begin() != 0)
+        return 0;
+    const Transfer t = sendFrame();
+    disconnect();
+    if (t.result != 0)
+        return 0;
+    if (best->result != 0 || t.seconds < best->seconds)
+        *best = t;
+    return FrameBytes / t.seconds;
+}
+
+// Bytes per second of read(2) on the raw terminal while the peer sends the same frame, asked
+// for with the command written straight to the line at the rate the peer was left at.
+double plainFrameRead(PtyPeer& peer)
+{
+    const int fd = ::open(peer.devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
     if (fd < 0)
         return 0;
     termios tio{};
@@ -115,33 +145,29 @@ int main(int argc, char** argv)
     const bool skipPaced = app.arguments().contains(QStringLiteral("--unpaced-only"));
 
     {
-        sim::PtySimulator::Options options;
-        options.paced = false;
-        sim::PtySimulator simulator(options);
-        if (!connect(simulator)) {
-            std::fprintf(stderr, "bench_frame: cannot connect to the simulated camera\n");
+        PtyPeer peer(102);
+        if (!peer.start()) {
+            std::fprintf(stderr, "bench_frame: cannot open a pseudo-terminal\n");
             return 1;
         }
+        const QByteArray frame = readyMadeFrame();
+        peer.withScript([&](ScriptedPeer& script) { script.reply("SF 0 0", frame); });
+        // The two readers in turn, the best round of each, so that a busy moment of the
+        // machine does not decide the ratio.
         Transfer best;
-        for (int round = 0; round < 3; ++round) {
-            const Transfer t = sendFrame();
-            if (t.result != 0) {
-                std::fprintf(stderr, "bench_frame: frame transfer failed with %d\n", t.result);
-                return 1;
-            }
-            if (best.result != 0 || t.seconds < best.seconds)
-                best = t;
-        }
-        disconnect();
-
-        // The same simulator, the same frame, read plainly.
+        double library = 0;
         double plain = 0;
-        for (int round = 0; round < 3; ++round)
-            plain = qMax(plain, plainFrameRead(simulator.devicePath()));
-        const double rate = FrameBytes / best.seconds;
-        figure("frame_unpaced_read", rate, "B/s");
+        for (int round = 0; round < 3; ++round) {
+            library = qMax(library, libraryFrameRead(peer, &best));
+            plain = qMax(plain, plainFrameRead(peer));
+        }
+        if (library == 0 || plain == 0) {
+            std::fprintf(stderr, "bench_frame: the ready-made frame did not come whole\n");
+            return 1;
+        }
+        figure("frame_unpaced_read", library, "B/s");
         figure("frame_plain_read", plain, "B/s");
-        figure("frame_unpaced_ratio", plain > 0 ? rate / plain : 0, "x");
+        figure("frame_unpaced_ratio", library / plain, "x");
     }
 
     if (!skipPaced) {
@@ -162,6 +188,7 @@ int main(int argc, char** argv)
         // The line's own time for every byte the camera sends during the call, 10 bits each.
         const double lineSeconds = FrameBytes * 10.0 / 230400.0;
         figure("frame_paced_seconds", t.seconds, "s");
+        figure("frame_paced_line_seconds", lineSeconds, "s");
         figure("frame_paced_line_ratio", t.seconds / lineSeconds, "x");
         figure("frame_paced_cpu", t.cpu, "s");
         figure("frame_paced_cpu_share", t.cpu / t.seconds, "core");

@@ -1,14 +1,19 @@
 // Figures for the serial link, one per line as NAME VALUE UNIT:
-//   idle-step round trips per second against the unpaced simulated camera, and
+//   idle-step round trips per second beside plain write(2) and read(2) round trips of the
+//   same probe and answer, both against one peer that answers at once from memory, and
 //   bytes per second the link reads next to a plain read of the same pseudo-terminal.
 #include "globals.h"
+#include "ptypeer.h"
 #include "ptysource.h"
-#include "simpty.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,28 +23,77 @@ void figure(const char* name, double value, const char* unit)
     std::fflush(stdout);
 }
 
-void idleRoundTrips()
+constexpr int RoundTripMs = 2000;
+
+// Round trips a second of the library's idle step.
+double libraryRoundTrips(PtyPeer& peer)
 {
-    sim::PtySimulator::Options options;
-    options.paced = false;
-    sim::PtySimulator simulator(options);
-    if (!simulator.start() || !Tarlink.openForCamera(simulator.devicePath()) || Tarsic.begin() != 0) {
-        std::fprintf(stderr, "bench_link: cannot connect to the simulated camera\n");
-        return;
-    }
+    if (!Tarlink.openForCamera(peer.devicePath()) || Tarsic.begin() != 0)
+        return 0;
     int trips = 0;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 2000) {
-        if (Tarsic.idleCamera() != 0) {
-            std::fprintf(stderr, "bench_link: idle step failed\n");
-            break;
-        }
+    while (timer.elapsed() < RoundTripMs && Tarsic.idleCamera() == 0)
         ++trips;
-    }
-    figure("idle_round_trips", trips / (timer.nsecsElapsed() / 1e9), "1/s");
+    const double rate = trips / (timer.nsecsElapsed() / 1e9);
     Tarsic.end();
     Tarlink.close();
+    return rate;
+}
+
+// Round trips a second of the idle step's probe written and its answer read plainly, at the
+// rate the library left the peer at.
+double plainRoundTrips(PtyPeer& peer)
+{
+    const int fd = ::open(qPrintable(peer.devicePath()), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return 0;
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, B230400);
+    ::cfsetospeed(&tio, B230400);
+    ::tcsetattr(fd, TCSANOW, &tio);
+    static const char probe[] = {0, 0, 0, '\r', 'G', 'V', '\r'};
+    const QByteArray answer(":ACK\rTarsic4 v1.02\r:");
+    int trips = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < RoundTripMs && ::write(fd, probe, sizeof probe) == sizeof probe) {
+        QByteArray got;
+        while (!got.endsWith(answer)) {
+            pollfd p{fd, POLLIN, 0};
+            char buffer[256];
+            const ssize_t n = ::poll(&p, 1, 1000) > 0 ? ::read(fd, buffer, sizeof buffer) : -1;
+            if (n <= 0)
+                break;
+            got.append(buffer, int(n));
+        }
+        if (!got.endsWith(answer))
+            break;
+        ++trips;
+    }
+    const double rate = trips / (timer.nsecsElapsed() / 1e9);
+    ::close(fd);
+    return rate;
+}
+
+void idleRoundTrips()
+{
+    PtyPeer peer(102);
+    if (!peer.start()) {
+        std::fprintf(stderr, "bench_link: cannot open a pseudo-terminal\n");
+        return;
+    }
+    double library = 0;
+    double plain = 0;
+    for (int round = 0; round < 2; ++round) {
+        library = qMax(library, libraryRoundTrips(peer));
+        plain = qMax(plain, plainRoundTrips(peer));
+    }
+    figure("idle_round_trips", library, "1/s");
+    figure("idle_plain_round_trips", plain, "1/s");
+    figure("idle_round_trip_ratio", plain > 0 ? library / plain : 0, "x");
 }
 
 // Reads size bytes through the link one byte at a time, as the engine does.

@@ -57,6 +57,8 @@ void colourPreview(WindowBench& bench)
     }
     QTest::mouseRelease(plane, Qt::LeftButton, {}, corner);
     bench.report("colour_preview_ms", *std::max_element(latencies.begin(), latencies.end()), "ms");
+    // What a drag may take before the preview no longer follows the hand.
+    bench.report("colour_preview_goal_ms", 50, "ms");
 
     // One redraw alone.
     QSpinBox* redMax = bench.ui()->redMaxSpinBox;
