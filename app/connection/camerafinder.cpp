@@ -78,6 +78,8 @@ CameraFinder::CameraFinder(const QList<Port>& ports, QWidget* parent)
             accept();
     });
     connect(&watcher, &QFutureWatcher<CameraProbe>::finished, this, &CameraFinder::probed);
+    interruptAgain.setInterval(10);
+    connect(&interruptAgain, &QTimer::timeout, this, [] { Tarlink.interrupt(); });
 }
 
 CameraFinder::~CameraFinder()
@@ -111,10 +113,12 @@ void CameraFinder::stop()
     if (stopped)
         return;
     stopped = true;
-    if (watcher.isRunning())
+    if (watcher.isRunning()) {
         Tarlink.interrupt();
-    else
+        interruptAgain.start();
+    } else {
         finished();
+    }
 }
 
 void CameraFinder::probeNext()
@@ -130,6 +134,7 @@ void CameraFinder::probeNext()
 
 void CameraFinder::probed()
 {
+    interruptAgain.stop();
     const CameraProbe probe = watcher.result();
     QTreeWidgetItem* item = results->topLevelItem(next++);
     item->setDisabled(false);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFutureWatcher>
+#include <QTimer>
 #include <QList>
 #include <QString>
 
@@ -55,6 +56,9 @@ private:
     int next = 0;
     bool stopped = false;
     QFutureWatcher<CameraProbe> watcher;
+    // Interrupts the probe in flight until it ends: one that opens its port after Stop
+    // would otherwise forget the interrupt and run its whole course.
+    QTimer interruptAgain;
     QLabel* status;
     QTreeWidget* results;
     QPushButton* useButton;
