@@ -1,34 +1,14 @@
 #include "inputfile.h"
 
-#include <QFile>
+#include "common/filereader.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-QString systemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-QString kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
-}
-
-// Reads `fd` to its end, but no more than `limit` + 1 bytes.
-bool readAtMost(int fd, qint64 limit, QByteArray* bytes)
+// Standard input to its end, but no more than `limit` + 1 bytes; false on a read error.
+bool readStandardInput(qint64 limit, QByteArray* bytes)
 {
     bytes->clear();
     char buffer[65536];
@@ -36,7 +16,7 @@ bool readAtMost(int fd, qint64 limit, QByteArray* bytes)
         const qint64 room = limit + 1 - bytes->size();
         if (room <= 0)
             return true;
-        const ssize_t n = ::read(fd, buffer, size_t(qMin<qint64>(room, qint64(sizeof buffer))));
+        const ssize_t n = ::read(STDIN_FILENO, buffer, size_t(qMin<qint64>(room, qint64(sizeof buffer))));
         if (n == 0)
             return true;
         if (n < 0 && errno == EINTR)
@@ -50,30 +30,20 @@ bool readAtMost(int fd, qint64 limit, QByteArray* bytes)
 
 bool readInputFile(const QString& path, qint64 limit, QByteArray* bytes, QString* problem)
 {
-    const bool input = path == QLatin1String("-");
-    const QString name = input ? QStringLiteral("standard input") : path;
-    int fd = STDIN_FILENO;
-    if (!input) {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            *problem = QStringLiteral("cannot read %1: %2").arg(name, systemReason());
+    if (path != QLatin1String("-")) {
+        // The window's reader: the same checks for the same kinds of file.
+        FileContents contents = FileReader::read(path, limit);
+        if (!contents.ok()) {
+            *problem = QStringLiteral("cannot read %1: %2").arg(path, contents.problem);
             return false;
         }
-        struct stat about = {};
-        if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
-            *problem = QStringLiteral("cannot read %1: it is %2; name a file").arg(name, kindOf(about.st_mode));
-            ::close(fd);
-            return false;
-        }
-        // A regular file never makes a read wait; the flag only kept the open from waiting.
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        *bytes = std::move(contents.data);
+        return true;
     }
-    const bool read = readAtMost(fd, limit, bytes);
-    const QString reason = read ? QString() : systemReason();
-    if (!input)
-        ::close(fd);
-    if (!read) {
-        *problem = QStringLiteral("cannot read %1: %2").arg(name, reason);
+    // Standard input may well be a pipe: it is read as it comes, up to the same limit.
+    const QString name = QStringLiteral("standard input");
+    if (!readStandardInput(limit, bytes)) {
+        *problem = QStringLiteral("cannot read %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     if (bytes->size() > limit) {

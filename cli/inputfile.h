@@ -1,9 +1,8 @@
 #pragma once
 
-// Files the user names for a command to read (a picture for teach). Only a regular file is
-// read, opened without waiting (a named pipe would hold the client until something writes to
-// it), and never more than the limit, whatever size the file claims (a device has none).
-// "-" is standard input, which may well be a pipe, read up to the same limit.
+// Files the user names for a command to read (a picture for teach), through the window's
+// FileReader: only a regular file, opened without waiting, never more than the limit. "-" is
+// standard input, which may well be a pipe, read up to the same limit.
 
 #include <QByteArray>
 #include <QString>

@@ -1244,10 +1244,10 @@ void CliTest::oddInputFiles_data()
     QTest::addColumn<QString>("input"); // standard input, when set
     QTest::addColumn<QByteArray>("err");
 
-    QTest::newRow("named pipe") << "fifo" << QString() << QByteArray("tarsic4: cannot read fifo: it is a named pipe; name a file\n");
+    QTest::newRow("named pipe") << "fifo" << QString() << QByteArray("tarsic4: cannot read fifo: it is a named pipe, not a file\n");
     QTest::newRow("endless device") << "/dev/zero" << QString()
-                                    << QByteArray("tarsic4: cannot read /dev/zero: it is a device; name a file\n");
-    QTest::newRow("folder") << "folder" << QString() << QByteArray("tarsic4: cannot read folder: it is a folder; name a file\n");
+                                    << QByteArray("tarsic4: cannot read /dev/zero: it is a device, not a file\n");
+    QTest::newRow("folder") << "folder" << QString() << QByteArray("tarsic4: cannot read folder: it is a folder, not a file\n");
     QTest::newRow("missing") << "gone.png" << QString()
                              << QByteArray("tarsic4: cannot read gone.png: No such file or directory\n");
     QTest::newRow("endless standard input") << "-" << "/dev/zero"
