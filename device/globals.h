@@ -22,8 +22,4 @@ TARSIC4_EXPORT extern QMutex cameraMutex;
 inline tarsic4::Camera& Tarsic = tarsic4::camera;
 inline tarsic4::LinkPort& Tarlink = tarsic4::port;
 inline QMutex& TarsicMutex = tarsic4::cameraMutex;
-// The window's busy lock, which is not part of the library.
-#if __has_include("windowbusylock.h")
-#include "windowbusylock.h"
-#endif
 #endif

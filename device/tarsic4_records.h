@@ -6,14 +6,6 @@
 #include <cstdint>
 #include <type_traits>
 
-// The 80 x 60 tracking bitmap: row r is bytes 10 r ... 10 r + 9, column c is bit 7 - c % 8
-// of byte c / 8 (the leftmost pixel in the most significant bit). Outside the namespace
-// under its old name for now: the window still declares it ahead by that name.
-struct Tarsic4_image_data_t
-{
-    uint8_t pixels[600];
-};
-
 namespace tarsic4 {
 
 // Colour bounds of colour tracking.
@@ -36,8 +28,12 @@ struct TrackingWindow
     int32_t bottomRightY;
 };
 
-// The 80 x 60 tracking bitmap (tarsic4::Bitmap).
-using Bitmap = ::Tarsic4_image_data_t;
+// The 80 x 60 tracking bitmap: row r is bytes 10 r ... 10 r + 9, column c is bit 7 - c % 8
+// of byte c / 8 (the leftmost pixel in the most significant bit).
+struct Bitmap
+{
+    uint8_t pixels[600];
+};
 
 // One histogram packet, one value per bin, lowest channel values first; the camera sends
 // 1, 2, 4, 8, 16, 32 or 64 bins.
@@ -126,6 +122,7 @@ static_assert(std::is_same<int32_t, int>::value, "the signed fields are ints");
 #ifdef TARSIC4_GLOBAL_NAMES
 using Tarsic4_tracking_parameters_t = tarsic4::TrackingParameters;
 using Tarsic4_tracking_window_t = tarsic4::TrackingWindow;
+using Tarsic4_image_data_t = tarsic4::Bitmap;
 using Tarsic4_histogram_data_1_t = tarsic4::Histogram<1>;
 using Tarsic4_histogram_data_2_t = tarsic4::Histogram<2>;
 using Tarsic4_histogram_data_4_t = tarsic4::Histogram<4>;

@@ -28,7 +28,6 @@ class QPushButton;
 class QSpinBox;
 class RedrawThrottle;
 class TuningStore;
-struct Tarsic4_image_data_t;
 struct Tuning;
 
 class ColourBoundsTool : public QObject

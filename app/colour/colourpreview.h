@@ -6,13 +6,12 @@
 // camera's own 80 x 60 bitmap.
 
 #include "colour/colourbounds.h"
+#include "tarsic4_records.h"
 
 #include <QImage>
 #include <QRect>
 
 #include <cstdint>
-
-struct Tarsic4_image_data_t;
 
 namespace ColourPreview {
 

@@ -8,6 +8,7 @@
 #include "globals.h"
 #include "networkstream.h"
 #include "ui_mainwindow.h"
+#include "window/busylock.h"
 
 #include <QLabel>
 #include <QMessageBox>

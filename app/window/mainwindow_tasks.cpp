@@ -7,6 +7,7 @@
 #include "globals.h"
 #include "resultmessages.h"
 #include "ui_mainwindow.h"
+#include "window/busylock.h"
 
 #include <QCoreApplication>
 #include <QLabel>

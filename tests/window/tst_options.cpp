@@ -5,6 +5,7 @@
 #include "windowfixture.h"
 
 #include "globals.h"
+#include "window/busylock.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -6,6 +6,7 @@
 #include "devicethread.h"
 #include "globals.h"
 #include "traffic.h"
+#include "window/busylock.h"
 
 #include <QElapsedTimer>
 #include <QGroupBox>

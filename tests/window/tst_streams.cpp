@@ -9,6 +9,7 @@
 #include "tracking/recorder.h"
 #include "tracking/streamdisplay.h"
 #include "tracking/timeplot.h"
+#include "window/busylock.h"
 
 #include <QAction>
 #include <QDir>

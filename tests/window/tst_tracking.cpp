@@ -3,6 +3,7 @@
 // failures at the start and during a stream, closing while streaming, and the tracking
 // picture and the plots.
 #include "tracking/plotbartips.h"
+#include "window/busylock.h"
 #include "windowfixture.h"
 
 #include "globals.h"

@@ -1,0 +1,3 @@
+#include "window/busylock.h"
+
+QMutex TarlinkMutex;

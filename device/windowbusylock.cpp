@@ -1,3 +1,0 @@
-#include "windowbusylock.h"
-
-QMutex TarlinkMutex;
