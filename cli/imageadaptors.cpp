@@ -6,8 +6,8 @@
 #include <vector>
 
 namespace {
-constexpr int FrameWidth = 640;
-constexpr int FrameHeight = 480;
+using tarsic4::FrameHeight;
+using tarsic4::FrameWidth;
 
 // The sizes a frame comes in, each standing for its resolution code.
 Parameter widthOption()
@@ -100,8 +100,8 @@ Binding saveFrame()
         return saveImage(a[2], a[3], print, [&a](QImage* image) {
             const int horizontal = int(a[0].number);
             const int vertical = int(a[1].number);
-            const int width = FrameWidth >> horizontal;
-            const int height = FrameHeight >> vertical;
+            const int width = tarsic4::frameWidth(horizontal);
+            const int height = tarsic4::frameHeight(vertical);
             std::vector<uint16_t> pixels(size_t(width * height));
             const int result = Tarsic.sendFrame(horizontal, vertical, pixels.data(), size_t(width), 0,
                                                 size_t(height), 0);
@@ -123,7 +123,7 @@ Binding saveBitmap()
             Tarsic4_image_data_t bitmap{};
             const int result = Tarsic.sendBitmap(&bitmap);
             if (result >= 0)
-                *image = tarsic4::bitmapImage(bitmap).convertToFormat(QImage::Format_RGB32);
+                *image = tarsic4::bitmapImage(bitmap); // tracked pixels white on black
             return result;
         });
     };

@@ -34,11 +34,13 @@ inline QImage frameImage(const uint16_t* pixels, int width, int height)
     return image;
 }
 
-// The bitmap as an 80 x 60 image (Format_ARGB32): `tracked` where the camera tracks, else
-// `untracked`; qRgba(0, 0, 0, 0) makes them transparent, for a bitmap laid over a frame.
+// The bitmap as an 80 x 60 image: `tracked` where the camera tracks, else `untracked`;
+// qRgba(0, 0, 0, 0) makes them transparent, for a bitmap laid over a frame. The image has an
+// alpha channel (Format_ARGB32) only when a colour is not opaque, else it is Format_RGB32.
 inline QImage bitmapImage(const Bitmap& bitmap, QRgb tracked = qRgb(255, 255, 255), QRgb untracked = qRgb(0, 0, 0))
 {
-    QImage image(BitmapWidth, BitmapHeight, QImage::Format_ARGB32);
+    const bool opaque = qAlpha(tracked) == 255 && qAlpha(untracked) == 255;
+    QImage image(BitmapWidth, BitmapHeight, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     for (int y = 0; y < BitmapHeight; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < BitmapWidth; ++x)

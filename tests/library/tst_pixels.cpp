@@ -128,6 +128,8 @@ void PixelsTest::bitmapPixels()
     const QImage image = tarsic4::bitmapImage(bitmap, QColor(Qt::blue).rgb(), clear);
     QCOMPARE(image.size(), QSize(80, 60));
     QVERIFY(image.hasAlphaChannel());
+    QVERIFY(!tarsic4::bitmapImage(bitmap).hasAlphaChannel()); // white on black
+    QCOMPARE(tarsic4::bitmapImage(bitmap).pixel(79, 59), qRgb(255, 255, 255));
     for (int y = 0; y < 60; ++y) {
         for (int x = 0; x < 80; ++x) {
             const bool expected = tracked.contains(QPoint(x, y));
