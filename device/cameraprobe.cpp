@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cameraprobe.h"
 
 #include "globals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "devicethread.h"
 
 namespace tarsic4 {

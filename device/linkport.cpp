@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "linkport.h"
 
 #include "networkstream.h"

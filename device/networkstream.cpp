@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "networkstream.h"
 
 #include <QCoreApplication>

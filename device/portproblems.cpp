@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "portproblems.h"
 
 #include "networkstream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rfc2217.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarlink4.h"
 
 #include "globals.h"

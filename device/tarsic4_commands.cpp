@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The camera's settings, inputs, outputs and stream starts: one short command each.
 #include "tarsic4.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Connection management: reset and identification, baud-rate negotiation, end and sleep.
 #include "tarsic4.h"
 

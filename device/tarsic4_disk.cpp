@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The micro SD card: directories, files, attributes, formatting and volume information.
 #include "tarsic4.h"
 

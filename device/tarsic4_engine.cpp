@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The protocol engine: deadlines, line framing, acknowledgements, error reports and the
 // command exchanges every operation is built on.
 #include "tarsic4.h"

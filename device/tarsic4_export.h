@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The library is built with hidden symbols; what it offers to programs is marked with this.

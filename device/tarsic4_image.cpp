@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole images: frames and the tracking bitmap over the serial line, or onto the card.
 #include "tarsic4.h"
 

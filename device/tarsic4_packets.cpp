@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Streamed packets (bitmap, histogram, statistics, tracking) and the bitmap pixel helpers.
 #include "tarsic4.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarsic4_pixels.h"
 
 namespace tarsic4 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watching and stopping long operations: progress reports, stop requests, and discarding
 // what a stopped transfer still sends before the next command.
 #include "tarsic4.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Frames and bitmaps as QImages, for programs that use QtGui (CMake: Tarsic4::Image,

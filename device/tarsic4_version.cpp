@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarsic4_version.h"
 
 namespace tarsic4 {
