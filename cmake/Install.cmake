@@ -1,7 +1,7 @@
 # Installing: the three programs, the manual, their manual pages, the client's bash
 # completion, the icon and a desktop entry; the camera
 # library with its headers, a CMake package (find_package(Tarsic4), Tarsic4::Tarsic4) and a
-# pkg-config file (tarsic4). `cpack -G DEB` makes a Debian package of it all.
+# pkg-config file (tarsic4). scripts/package makes Debian packages of it (packaging/debian/).
 include(CMakePackageConfigHelpers)
 
 install(TARGETS tarsic4gui tarsic4 tarsic4-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -59,30 +59,6 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/tarsic4-image.pc.in ${CMAKE_BINARY_DIR}
 install(FILES ${CMAKE_BINARY_DIR}/tarsic4.pc ${CMAKE_BINARY_DIR}/tarsic4-image.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The Debian package.
-set(CPACK_PACKAGE_NAME tarsic4gui)
-set(CPACK_PACKAGE_VENDOR "Tarsic4GUI developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop program, library and simulator for the Tarsic4 colour-tracking camera")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tarsic4GUI works a Tarsic4 colour-tracking camera on a serial line: colour frames and the\n"
-    "tracking bitmap, colour tracking and statistics as numbers and plots, every camera\n"
-    "setting, and the camera's micro SD card. With a simulated camera (tarsic4-sim), a\n"
-    "command-line client (tarsic4) and the camera library for programs of your own\n"
-    "(find_package(Tarsic4) or pkg-config tarsic4).")
-set(CPACK_PACKAGE_CONTACT "Tarsic4GUI developers <tarsic4gui@localhost>")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beyond the shared libraries the programs use: the platform plugins the window loads at run
-# time; the browser opener for the manual is recommended.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-base-dev, qt6-serialport-dev, cmake, pkg-config")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_TARSIC4_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/CPackChecks.cmake)
-include(CPack)
-
 # A robot builder's view: install, then build the example against it both ways. Not in
 # the sanitizer builds: their library only links into programs built with the same flags.
 if(NOT TARSIC4_SANITIZE AND NOT TARSIC4_FUZZ AND NOT TARSIC4_TSAN)
@@ -91,4 +67,13 @@ if(NOT TARSIC4_SANITIZE AND NOT TARSIC4_FUZZ AND NOT TARSIC4_TSAN)
                      -DWORK=${CMAKE_BINARY_DIR}/install-test -DPYTHON=${TARSIC4_PYTHON}
                      -P ${CMAKE_SOURCE_DIR}/cmake/InstallTest.cmake)
     set_tests_properties(install_and_build_example PROPERTIES TIMEOUT 300)
+endif()
+
+# The Debian packages as scripts/package makes them, checked with lintian. Only where lintian
+# and Debian's package tools are installed (they are not among the packages the tests need:
+# the packages take a release build of their own).
+if(NOT TARSIC4_SANITIZE AND NOT TARSIC4_FUZZ AND NOT TARSIC4_TSAN)
+    add_test(NAME debian_packages
+             COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/PackageTest.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/package-test)
+    set_tests_properties(debian_packages PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800)
 endif()

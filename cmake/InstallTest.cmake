@@ -28,7 +28,7 @@ set(prefix ${WORK}/prefix)
 file(REMOVE_RECURSE ${WORK})
 run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
 foreach(file bin/tarsic4gui bin/tarsic4 bin/tarsic4-sim share/applications/tarsic4gui.desktop
-             share/icons/hicolor/scalable/apps/tarsic4gui.svg share/doc/tarsic4gui/manual/index.html
+             share/icons/hicolor/scalable/apps/tarsic4gui.svg share/tarsic4gui/manual/index.html
              include/tarsic4/globals.h include/tarsic4/tarsic4_version.h share/man/man1/tarsic4.1.gz
              share/man/man1/tarsic4gui.1.gz share/man/man1/tarsic4-sim.1.gz
              share/bash-completion/completions/tarsic4)

@@ -12,7 +12,7 @@
 
 void MainWindow::openHelpPage(const QString& page, const QString& title, const QString& what)
 {
-    // The manual is in a folder beside the program when built, in the documentation folder
+    // The manual is in a folder beside the program when built, in the program's data folder
     // when installed.
     const QDir programDir(QCoreApplication::applicationDirPath());
     QString path = programDir.filePath(page);
