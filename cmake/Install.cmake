@@ -75,5 +75,6 @@ endif()
 if(NOT TARSIC4_SANITIZE AND NOT TARSIC4_FUZZ AND NOT TARSIC4_TSAN)
     add_test(NAME debian_packages
              COMMAND bash ${CMAKE_SOURCE_DIR}/cmake/PackageTest.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/package-test)
-    set_tests_properties(debian_packages PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800)
+    # Alone: its build takes every core, which would crowd the tests that pace a camera.
+    set_tests_properties(debian_packages PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 1800 RUN_SERIAL TRUE)
 endif()
