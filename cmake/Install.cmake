@@ -64,7 +64,7 @@ install(FILES ${CMAKE_BINARY_DIR}/tarsic4.pc ${CMAKE_BINARY_DIR}/tarsic4-image.p
 if(NOT TARSIC4_SANITIZE AND NOT TARSIC4_FUZZ AND NOT TARSIC4_TSAN)
     add_test(NAME install_and_build_example
              COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}
-                     -DWORK=${CMAKE_BINARY_DIR}/install-test -DPYTHON=${TARSIC4_PYTHON}
+                     -DWORK=${CMAKE_BINARY_DIR}/install-test -DVERSION=${PROJECT_VERSION} -DPYTHON=${TARSIC4_PYTHON}
                      -P ${CMAKE_SOURCE_DIR}/cmake/InstallTest.cmake)
     set_tests_properties(install_and_build_example PROPERTIES TIMEOUT 300)
 endif()

@@ -1,6 +1,6 @@
 # Installs the build into a fresh prefix, builds the manual's example against it (with the
 # CMake package and with pkg-config) and runs both builds against the installed simulated camera.
-# cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -P InstallTest.cmake
+# cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -DVERSION=x.y.z [-DPYTHON=python] -P InstallTest.cmake
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT result EQUAL 0)
@@ -38,7 +38,7 @@ foreach(file bin/tarsic4gui bin/tarsic4 bin/tarsic4-sim share/applications/tarsi
 endforeach()
 
 # Only the library's interface: not its insides, the tests' stream or the window's lock.
-foreach(file memorystream.h serialstream.h windowbusylock.h)
+foreach(file memorystream.h serialstream.h networkstream.h rfc2217.h busylock.h)
     if(EXISTS ${prefix}/include/tarsic4/${file})
         message(FATAL_ERROR "installed, though not part of the library's interface: ${file}")
     endif()
@@ -58,6 +58,34 @@ separate_arguments(flags UNIX_COMMAND "${flags}")
 # The library is not in a folder the loader searches; a build for /usr needs no rpath.
 get_filename_component(libdir ${pcdir} DIRECTORY)
 run(c++ -std=c++17 ${SOURCE}/docs/example/main.cpp -o ${WORK}/redfinder-pc ${flags} -Wl,-rpath,${libdir})
+
+# Each installed header compiles on its own and twice over, and none puts a name outside the
+# namespace: a program's own SUCCESS, Tarsic4 or Tarsic stay its own.
+run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pcdir} pkg-config --cflags tarsic4-image)
+string(STRIP "${out}" imageflags)
+separate_arguments(imageflags UNIX_COMMAND "${imageflags}")
+file(GLOB headers RELATIVE ${prefix}/include ${prefix}/include/tarsic4/*.h)
+set(units)
+foreach(header ${headers})
+    string(MAKE_C_IDENTIFIER ${header} unit)
+    file(WRITE ${WORK}/headers/${unit}.cpp
+         "enum { SUCCESS = 42, ERROR_INVALID_CALL = 43 };\n"
+         "struct Tarsic4 {};\nstruct Tarsic4_image_data_t {};\nstruct LinkPort {};\n"
+         "int Tarsic, Tarlink, TarsicMutex, TarlinkMutex;\n"
+         "#include <${header}>\n#include <${header}>\n")
+    list(APPEND units ${WORK}/headers/${unit}.cpp)
+endforeach()
+run(c++ -std=c++17 -fsyntax-only ${imageflags} ${units})
+
+# The headers and the library name the project's version.
+file(WRITE ${WORK}/version.cpp "#include <tarsic4/tarsic4_version.h>\n#include <cstdio>\n"
+     "int main() { std::printf(\"%s %s %d\", tarsic4::libraryVersion(), TARSIC4_VERSION_STRING,\n"
+     "                         tarsic4::libraryVersionNumber() == TARSIC4_VERSION); }\n")
+run(c++ -std=c++17 ${WORK}/version.cpp -o ${WORK}/version ${flags} -Wl,-rpath,${libdir})
+run(${WORK}/version)
+if(NOT out STREQUAL "${VERSION} ${VERSION} 1")
+    message(FATAL_ERROR "the installed library and headers say version '${out}', not ${VERSION}")
+endif()
 
 # Both builds find the simulated camera's red ball, and say why when they cannot.
 run(sh ${SOURCE}/cmake/RunExample.sh ${prefix}/bin/tarsic4-sim ${WORK} ${WORK}/example/redfinder ${WORK}/redfinder-pc)
