@@ -187,9 +187,8 @@ TeachingPanel::~TeachingPanel()
     m_watcher.waitForFinished();
 }
 
-void TeachingPanel::pictureChanged(const QImage& picture)
+void TeachingPanel::pictureChanged()
 {
-    m_picture = picture;
     ++m_frame;
 }
 
@@ -200,8 +199,9 @@ bool TeachingPanel::isMarking() const
 
 void TeachingPanel::boxDrawn(const QRect& box, bool background)
 {
+    // The picture as it is at the release: in the live view the next frame replaces it.
     const Sample sample{background || m_background->isChecked() ? Sample::Kind::Exclude : Sample::Kind::Include,
-                        m_frame, m_picture, box.normalized()};
+                        m_frame, m_host.picture(), box.normalized()};
     if (sample.pixelCount() == 0)
         return;
     m_samples.append(sample);

@@ -33,6 +33,8 @@ class TeachingPanel : public QWidget
 public:
     struct Host
     {
+        // The picture shown now, as the window shows it; null when there is none.
+        std::function<QImage()> picture;
         // Puts bounds into the window's bounds controls, where the preview follows them.
         std::function<void(const ColourBounds::Bounds&)> show;
         // Sends the bounds the controls show to the camera; false when it could not start.
@@ -42,9 +44,9 @@ public:
     explicit TeachingPanel(const Host& host, QWidget* parent = nullptr);
     ~TeachingPanel() override;
 
-    // A new picture is shown: boxes drawn from now on are taken from it. A null picture
-    // (cleared) takes none.
-    void pictureChanged(const QImage& picture);
+    // A new picture is shown (a frame, a live frame, a file opened): boxes drawn from now on
+    // are samples of another picture.
+    void pictureChanged();
     // Whether a box dragged on the picture is a sample (Mark Samples is on).
     bool isMarking() const;
     // A box dragged on the picture, in its pixels; with `background` (Shift held, or the
@@ -96,7 +98,6 @@ private:
     QString sampleName(int index) const;
 
     Host m_host;
-    QImage m_picture;
     int m_frame = 0;
     QList<BoundsTeacher::Sample> m_samples;
     BoundsTeacher::Lesson m_lesson;

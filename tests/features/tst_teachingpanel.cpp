@@ -37,13 +37,21 @@ QImage picture(QRgb ball, bool patch = false)
 }
 
 struct Fixture {
+    QImage shownPicture;
     QList<Bounds> shown;
     int applied = 0;
     bool applyStarts = true;
-    TeachingPanel panel{{[this](const Bounds& b) { shown.append(b); }, [this] {
+    TeachingPanel panel{{[this] { return shownPicture; }, [this](const Bounds& b) { shown.append(b); },
+                         [this] {
                              ++applied;
                              return applyStarts;
                          }}};
+
+    void show(const QImage& picture)
+    {
+        shownPicture = picture;
+        panel.pictureChanged();
+    }
 
     // Waits for the lesson of the samples as they are now.
     bool learn()
@@ -76,10 +84,10 @@ void TestTeachingPanel::samplesFromTwoPictures()
     Fixture f;
     QVERIFY(f.panel.sampleList()->count() == 0);
     QVERIFY(f.panel.summaryLabel()->text().contains("Mark Samples"));
-    f.panel.pictureChanged(picture(Red));
+    f.show(picture(Red));
     f.panel.boxDrawn({32, 22, 8, 8}, false);
     f.panel.boxDrawn({60, 0, 20, 60}, true);
-    f.panel.pictureChanged(picture(Darker));
+    f.show(picture(Darker));
     f.panel.boxDrawn({34, 24, 8, 8}, false);
     QVERIFY(f.learn());
 
@@ -101,7 +109,7 @@ void TestTeachingPanel::samplesFromTwoPictures()
 void TestTeachingPanel::sliderFromStrictToGenerous()
 {
     Fixture f;
-    f.panel.pictureChanged(picture(Red, true));
+    f.show(picture(Red, true));
     f.panel.boxDrawn({30, 20, 16, 16}, false);
     f.panel.boxDrawn({0, 0, 40, 40}, true); // the patch and a corner of the ball
     QVERIFY(f.learn());
@@ -121,7 +129,7 @@ void TestTeachingPanel::sliderFromStrictToGenerous()
 void TestTeachingPanel::explainsWhenNothingSeparates()
 {
     Fixture f;
-    f.panel.pictureChanged(picture(Red, true));
+    f.show(picture(Red, true));
     f.panel.boxDrawn({32, 22, 8, 8}, false);
     f.panel.boxDrawn({60, 0, 20, 60}, true);
     f.panel.boxDrawn({0, 0, 25, 25}, true);
@@ -140,7 +148,7 @@ void TestTeachingPanel::explainsWhenNothingSeparates()
 void TestTeachingPanel::removingSamples()
 {
     Fixture f;
-    f.panel.pictureChanged(picture(Red, true));
+    f.show(picture(Red, true));
     f.panel.boxDrawn({32, 22, 8, 8}, false);
     f.panel.boxDrawn({60, 0, 20, 60}, true);
     f.panel.boxDrawn({0, 0, 25, 25}, true);
@@ -166,7 +174,7 @@ void TestTeachingPanel::applyThenCheck()
 {
     Fixture f;
     f.panel.setApplyEnabled(true);
-    f.panel.pictureChanged(picture(Red));
+    f.show(picture(Red));
     f.panel.boxDrawn({32, 22, 8, 8}, false);
     QVERIFY(f.learn());
     QVERIFY(f.panel.applyButton()->isEnabled());
