@@ -158,6 +158,7 @@ void ColourBoundsTool::frameChanged()
         editor->setPixels(m_frame, m_selection);
     m_throttle->cancel();
     redrawPreview();
+    Q_EMIT pictureChanged();
 }
 
 void ColourBoundsTool::selectionChanged(const QRect& selection)
@@ -222,6 +223,7 @@ void ColourBoundsTool::bitmapArrived(const Tarsic4_image_data_t& bitmap)
     const ColourPreview::Comparison comparison = ColourPreview::compare(held.image, bitmap);
     for (ColourBoundsEditor* editor : editors())
         editor->setComparison(&comparison);
+    Q_EMIT bitmapCompared(comparison);
 }
 
 Tuning ColourBoundsTool::currentTuning() const

@@ -86,6 +86,12 @@ public:
     // How often the preview has been drawn, so a benchmark sees a drag answered.
     int redrawCount() const { return m_redraws; }
 
+Q_SIGNALS:
+    // The frame layer holds another picture.
+    void pictureChanged();
+    // The camera's bitmap against the preview of the bounds it holds.
+    void bitmapCompared(const ColourPreview::Comparison& comparison);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -59,29 +59,31 @@ TeachingPanel::TeachingPanel(const Host& host, QWidget* parent)
     auto* marking = new QHBoxLayout;
     m_mark = new QToolButton(this);
     m_mark->setObjectName(QStringLiteral("markSamplesButton"));
-    m_mark->setText(tr("Mark Samples"));
+    m_mark->setText(tr("&Mark Samples"));
     m_mark->setCheckable(true);
     m_mark->setToolTip(tr("While on, a box dragged on the picture is a sample of the object, or with Shift held "
                           "of the background"));
-    m_object = new QToolButton(this);
-    m_object->setObjectName(QStringLiteral("markObjectButton"));
-    m_object->setText(tr("Object"));
-    m_object->setCheckable(true);
-    m_object->setChecked(true);
-    m_object->setAutoExclusive(true);
-    m_background = new QToolButton(this);
-    m_background->setObjectName(QStringLiteral("markBackgroundButton"));
-    m_background->setText(tr("Background"));
-    m_background->setCheckable(true);
-    m_background->setAutoExclusive(true);
-    m_background->setToolTip(tr("Boxes mark the background; Shift does too"));
+    m_addObject = new QPushButton(tr("Add as &Object"), this);
+    m_addObject->setObjectName(QStringLiteral("addObjectSampleButton"));
+    m_addObject->setToolTip(tr("The box selected on the picture is a sample of the object"));
+    m_addBackground = new QPushButton(tr("Add as Back&ground"), this);
+    m_addBackground->setObjectName(QStringLiteral("addBackgroundSampleButton"));
+    m_addBackground->setToolTip(tr("The box selected on the picture is a sample of the background"));
     marking->addWidget(m_mark);
-    marking->addWidget(m_object);
-    marking->addWidget(m_background);
+    marking->addWidget(m_addObject);
+    marking->addWidget(m_addBackground);
     marking->addStretch();
     layout->addLayout(marking);
 
-    m_list = new QListWidget(this);
+    // The rest shows once there is something to show: marking on, or samples taken.
+    m_details = new QWidget(this);
+    m_details->setObjectName(QStringLiteral("teachingDetails"));
+    layout->addWidget(m_details);
+    auto* outer = layout;
+    layout = new QVBoxLayout(m_details);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_list = new QListWidget(m_details);
     m_list->setObjectName(QStringLiteral("sampleList"));
     m_list->setIconSize(ThumbnailSize);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -159,7 +161,7 @@ TeachingPanel::TeachingPanel(const Host& host, QWidget* parent)
     m_check->setObjectName(QStringLiteral("teachingCheckLabel"));
     m_check->setWordWrap(true);
     layout->addWidget(m_check);
-    layout->addStretch();
+    outer->addStretch();
 
     connect(m_remove, &QPushButton::clicked, this, [this] {
         QList<int> rows;
@@ -172,10 +174,13 @@ TeachingPanel::TeachingPanel(const Host& host, QWidget* parent)
             learn();
     });
     connect(m_clear, &QPushButton::clicked, this, &TeachingPanel::clearSamples);
+    connect(m_addObject, &QPushButton::clicked, this, [this] { addSample(m_host.selection(), false); });
+    connect(m_addBackground, &QPushButton::clicked, this, [this] { addSample(m_host.selection(), true); });
     connect(m_list, &QListWidget::itemSelectionChanged, this,
             [this] { m_remove->setEnabled(!m_list->selectedItems().isEmpty()); });
     connect(m_slider, &QSlider::valueChanged, this, &TeachingPanel::offerPoint);
     connect(m_apply, &QPushButton::clicked, this, &TeachingPanel::applyPoint);
+    connect(m_mark, &QToolButton::toggled, this, &TeachingPanel::showSamples);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &TeachingPanel::takeLesson);
     showSamples();
     showPoint();
@@ -199,11 +204,22 @@ bool TeachingPanel::isMarking() const
 
 void TeachingPanel::boxDrawn(const QRect& box, bool background)
 {
-    // The picture as it is at the release: in the live view the next frame replaces it.
-    const Sample sample{background || m_background->isChecked() ? Sample::Kind::Exclude : Sample::Kind::Include,
-                        m_frame, m_host.picture(), box.normalized()};
-    if (sample.pixelCount() == 0)
+    if (isMarking())
+        addSample(box, background);
+}
+
+void TeachingPanel::addSample(const QRect& box, bool background)
+{
+    // The picture as it is now: in the live view the next frame replaces it.
+    const Sample sample{background ? Sample::Kind::Exclude : Sample::Kind::Include, m_frame, m_host.picture(),
+                        box.normalized()};
+    if (sample.pixelCount() == 0) {
+        m_summary->setText(sample.picture.isNull() ? tr("There is no picture to take a sample from.")
+                                                   : tr("Select a box on the picture first: drag over it, or use "
+                                                        "the arrow keys."));
+        m_details->show();
         return;
+    }
     m_samples.append(sample);
     learn();
 }
@@ -233,11 +249,13 @@ void TeachingPanel::learn()
     }
     m_stale = false;
     if (m_samples.isEmpty()) {
+        m_learning = false;
         m_lesson = {};
         showPoint();
         Q_EMIT learnt();
         return;
     }
+    m_learning = true;
     m_summary->setText(tr("Finding the bounds..."));
     m_watcher.setFuture(QtConcurrent::run([samples = m_samples] { return BoundsTeacher::teach(samples); }));
 }
@@ -248,6 +266,7 @@ void TeachingPanel::takeLesson()
         learn();
         return;
     }
+    m_learning = false;
     m_lesson = m_watcher.result();
     offerPoint();
     Q_EMIT learnt();
@@ -270,11 +289,22 @@ const BoundsSearch::Point& TeachingPanel::shownPoint() const
     return at >= 0 && at < m_lesson.curve.size() ? m_lesson.curve[at] : none;
 }
 
+int TeachingPanel::pictureNumber(int frame) const
+{
+    QList<int> frames;
+    for (const Sample& sample : m_samples) {
+        if (!frames.contains(sample.frame))
+            frames.append(sample.frame);
+    }
+    return int(frames.indexOf(frame)) + 1;
+}
+
 QString TeachingPanel::sampleName(int index) const
 {
     const Sample& sample = m_samples[index];
-    return sample.kind == Sample::Kind::Include ? tr("sample %1 (object, picture %2)").arg(index + 1).arg(sample.frame)
-                                                : tr("sample %1 (background, picture %2)").arg(index + 1).arg(sample.frame);
+    const int picture = pictureNumber(sample.frame);
+    return sample.kind == Sample::Kind::Include ? tr("sample %1 (object, picture %2)").arg(index + 1).arg(picture)
+                                                : tr("sample %1 (background, picture %2)").arg(index + 1).arg(picture);
 }
 
 void TeachingPanel::showSamples()
@@ -287,7 +317,7 @@ void TeachingPanel::showSamples()
                                          tr("%1 %2, picture %3\n%4 pixels")
                                              .arg(kind)
                                              .arg(i + 1)
-                                             .arg(sample.frame)
+                                             .arg(pictureNumber(sample.frame))
                                              .arg(QLocale().toString(sample.pixelCount())),
                                          m_list);
         item->setToolTip(tr("%1 x %2 pixels at %3, %4").arg(sample.area().width()).arg(sample.area().height())
@@ -295,6 +325,7 @@ void TeachingPanel::showSamples()
     }
     m_remove->setEnabled(false);
     m_clear->setEnabled(!m_samples.isEmpty());
+    m_details->setVisible(isMarking() || !m_samples.isEmpty());
 }
 
 void TeachingPanel::showPoint()
@@ -316,15 +347,16 @@ void TeachingPanel::showPoint()
         m_current->data()->clear();
     m_plot->replot();
 
-    m_apply->setEnabled(hasBounds && m_applyAllowed);
+    m_apply->setEnabled(hasBounds);
     m_explanation->hide();
     if (m_samples.isEmpty()) {
-        m_summary->setText(tr("Turn on Mark Samples and drag boxes on the object; with Shift held, on the "
-                              "background. Samples may come from several pictures."));
+        m_summary->setText(tr("Turn on Mark Samples and drag boxes on the object, and with Shift held on the "
+                              "background; or select a box and add it. Samples may come from several pictures, "
+                              "live ones too."));
         return;
     }
     if (m_lesson.objectPixels == 0) {
-        m_summary->setText(tr("Mark the object too: a box dragged on it without Shift."));
+        m_summary->setText(tr("Mark the object too: a box on it, dragged without Shift or added as object."));
         return;
     }
     const QLocale locale;
@@ -341,7 +373,7 @@ void TeachingPanel::showPoint()
     const BoundsTeacher::Collision& worst = m_lesson.collision;
     if (!m_lesson.separates && worst.pixels > 0) {
         const QString what = worst.sample >= 0 ? sampleName(worst.sample)
-                                               : tr("the background of picture %1").arg(worst.frame);
+                                               : tr("the background of picture %1").arg(pictureNumber(worst.frame));
         text += u' '
             + tr("Its colours are shared most by %1: %2 of it lies within bounds that take in %3 of the object.")
                   .arg(what, percent(worst.share), percent(BoundsTeacher::GoodCoverage));
@@ -365,22 +397,19 @@ void TeachingPanel::offerPoint()
         m_host.show(point.bounds());
 }
 
-void TeachingPanel::setApplyEnabled(bool enabled)
-{
-    m_applyAllowed = enabled;
-    m_apply->setEnabled(enabled && m_lesson.objectPixels > 0 && shownPoint().included > 0);
-}
-
 void TeachingPanel::applyPoint()
 {
     const BoundsSearch::Point& point = shownPoint();
     if (point.included == 0)
         return;
     m_host.show(point.bounds());
-    if (!m_host.apply())
-        return;
+    // The bitmap may come while Apply runs.
     m_awaitingCheck = true;
     m_check->setText(tr("Sent; waiting for the camera's next bitmap to check it..."));
+    if (!m_host.apply()) {
+        m_awaitingCheck = false;
+        m_check->clear();
+    }
 }
 
 void TeachingPanel::bitmapCompared(const ColourPreview::Comparison& comparison)

@@ -35,9 +35,12 @@ public:
     {
         // The picture shown now, as the window shows it; null when there is none.
         std::function<QImage()> picture;
+        // The box selected on it, in its pixels; empty when there is none.
+        std::function<QRect()> selection;
         // Puts bounds into the window's bounds controls, where the preview follows them.
         std::function<void(const ColourBounds::Bounds&)> show;
-        // Sends the bounds the controls show to the camera; false when it could not start.
+        // Sends the bounds the controls show to the camera, or says why it cannot; false when
+        // nothing was sent.
         std::function<bool()> apply;
     };
 
@@ -49,21 +52,20 @@ public:
     void pictureChanged();
     // Whether a box dragged on the picture is a sample (Mark Samples is on).
     bool isMarking() const;
-    // A box dragged on the picture, in its pixels; with `background` (Shift held, or the
-    // Background choice) a background sample, else one of the object.
+    // A box dragged on the picture, in its pixels, while Mark Samples is on; with
+    // `background` (Shift held) a background sample, else one of the object.
     void boxDrawn(const QRect& box, bool background);
     // The camera's bitmap compared with the preview of the bounds it holds; after an Apply,
     // the first one tells how well the prediction held.
     void bitmapCompared(const ColourPreview::Comparison& comparison);
-    // Whether Apply can reach a camera (it follows the window's own Apply).
-    void setApplyEnabled(bool enabled);
 
     const QList<BoundsTeacher::Sample>& samples() const { return m_samples; }
     void removeSample(int index);
     void clearSamples();
-    // The last lesson learnt from the samples; and whether one is being learnt now.
+    // The last lesson learnt from the samples; and whether the samples as they are now are
+    // still being learnt from (until the lesson is shown).
     const BoundsTeacher::Lesson& lesson() const { return m_lesson; }
-    bool isLearning() const { return m_watcher.isRunning(); }
+    bool isLearning() const { return m_learning; }
     // The slider's place on the curve, 0 (strict) to the curve's last point (generous).
     int position() const;
     void setPosition(int position);
@@ -76,7 +78,8 @@ public:
     QLabel* checkLabel() const { return m_check; }
     QPushButton* applyButton() const { return m_apply; }
     QToolButton* markButton() const { return m_mark; }
-    QToolButton* backgroundButton() const { return m_background; }
+    QPushButton* addObjectButton() const { return m_addObject; }
+    QPushButton* addBackgroundButton() const { return m_addBackground; }
     QSlider* slider() const { return m_slider; }
     QCustomPlot* curvePlot() const { return m_plot; }
 
@@ -95,7 +98,10 @@ private:
     void offerPoint();
     void showSamples();
     void applyPoint();
+    void addSample(const QRect& box, bool background);
     QString sampleName(int index) const;
+    // Pictures are counted from 1 in the order their first sample came.
+    int pictureNumber(int frame) const;
 
     Host m_host;
     int m_frame = 0;
@@ -104,13 +110,14 @@ private:
     QFutureWatcher<BoundsTeacher::Lesson> m_watcher;
     // The samples changed while a lesson was being learnt: learn again when it is done.
     bool m_stale = false;
+    bool m_learning = false;
     // Apply was pressed: the next bitmap is its check.
     bool m_awaitingCheck = false;
-    bool m_applyAllowed = false;
 
+    QWidget* m_details = nullptr;
     QToolButton* m_mark = nullptr;
-    QToolButton* m_object = nullptr;
-    QToolButton* m_background = nullptr;
+    QPushButton* m_addObject = nullptr;
+    QPushButton* m_addBackground = nullptr;
     QListWidget* m_list = nullptr;
     QPushButton* m_remove = nullptr;
     QPushButton* m_clear = nullptr;

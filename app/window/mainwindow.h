@@ -2,6 +2,7 @@
 
 #include "calls/callprogress.h"
 #include "calls/devicetask.h"
+#include "colour/colourbounds.h"
 #include "common/errorbox.h"
 #include "connection/portdialog.h"
 #include "devicethread.h"
@@ -47,6 +48,7 @@ class QTreeWidgetItem;
 class TrafficDock;
 class RedrawThrottle;
 class StreamDisplay;
+class TeachingPanel;
 class Ui_MainWindow;
 class WindowPreferences;
 class PlotBarTips;
@@ -340,6 +342,14 @@ private:
     // The colour-bounds editor (mainwindow_colourbounds.cpp)
     void setUpColourBoundsEditor();
     void showColourBoundsEditor();
+    // The six bounds into their spin boxes, where the preview follows them.
+    void showBounds(const ColourBounds::Bounds& bounds);
+    // Sends the spin boxes' bounds and fetches the bitmap for them, or says that a camera is
+    // needed; false when nothing was sent.
+    bool applyColourBounds();
+    // Teaching by examples (colour/teachingpanel.h), a section of the workspace.
+    void setUpTeaching();
+    TeachingPanel* teaching = nullptr;
 
     // Tracking tab (mainwindow_tracking.cpp)
     // A stream start: lock (or report busy) and stop status polling first.
@@ -562,6 +572,7 @@ private:
     friend class WindowBench;
     friend class ColourBoundsEditorTest;
     friend class WorkspaceTest;
+    friend class TeachingTest;
     friend struct StreamFigures;
 
     // The window's state under the names it has always had. A reader's key:

@@ -3,6 +3,8 @@
 #include "window/mainwindow.h"
 
 #include "colour/colourboundstool.h"
+#include "colour/teachingpanel.h"
+#include "viewing/workspacepanel.h"
 #include "ui_mainwindow.h"
 #include "viewing/liveview.h"
 #include "viewing/markstyle.h"
@@ -20,17 +22,7 @@ void MainWindow::setUpColourBoundsEditor()
     controls.cameraApply = ui->tpApplyPushButton;
 
     ColourBoundsTool::Actions actions;
-    // The camera's answer follows: its bitmap for the bounds it now holds.
-    actions.apply = [this] {
-        if (!ui->actionEnd->isEnabled()) {
-            showViewingNote(tr("Apply needs the camera: connect with Begin (Ctrl+B), then press Apply again."));
-            return;
-        }
-        setTrackingParametersApply();
-        // While live, the bitmap after the next frame shows them.
-        if (!liveView->isRunning())
-            sendBitmap();
-    };
+    actions.apply = [this] { applyColourBounds(); };
     actions.revert = [this] { revertTrackingParameters(); };
     actions.cameraBounds = [this] {
         return ColourBounds::Bounds{latchedRedMinValue,   latchedRedMaxValue,  latchedGreenMinValue,
@@ -49,4 +41,42 @@ void MainWindow::setUpColourBoundsEditor()
 void MainWindow::showColourBoundsEditor()
 {
     colourBounds->show();
+}
+
+void MainWindow::showBounds(const ColourBounds::Bounds& bounds)
+{
+    ui->redMinSpinBox->setValue(bounds.redMin);
+    ui->redMaxSpinBox->setValue(bounds.redMax);
+    ui->greenMinSpinBox->setValue(bounds.greenMin);
+    ui->greenMaxSpinBox->setValue(bounds.greenMax);
+    ui->blueMinSpinBox->setValue(bounds.blueMin);
+    ui->blueMaxSpinBox->setValue(bounds.blueMax);
+}
+
+// The camera's answer follows: its bitmap for the bounds it now holds.
+bool MainWindow::applyColourBounds()
+{
+    if (!ui->actionEnd->isEnabled()) {
+        showViewingNote(tr("Apply needs the camera: connect with Begin (Ctrl+B), then press Apply again."));
+        return false;
+    }
+    setTrackingParametersApply();
+    updateTeachHint();
+    // While live, the bitmap after the next frame shows them.
+    if (!liveView->isRunning())
+        sendBitmap();
+    return true;
+}
+
+void MainWindow::setUpTeaching()
+{
+    TeachingPanel::Host host;
+    host.picture = [this] { return colourBounds->frame565(); };
+    host.selection = [this] { return SFRect->rect().toRect(); };
+    host.show = [this](const ColourBounds::Bounds& bounds) { showBounds(bounds); };
+    host.apply = [this] { return applyColourBounds(); };
+    teaching = new TeachingPanel(host);
+    connect(colourBounds, &ColourBoundsTool::pictureChanged, teaching, &TeachingPanel::pictureChanged);
+    connect(colourBounds, &ColourBoundsTool::bitmapCompared, teaching, &TeachingPanel::bitmapCompared);
+    workspace->addSection(tr("Teach by Examples"), QStringLiteral("teachingControl"), teaching);
 }

@@ -5,6 +5,7 @@
 #include "colour/colourbounds.h"
 #include "colour/colourboundseditor.h"
 #include "colour/colourboundstool.h"
+#include "colour/teachingpanel.h"
 #include "common/errorbox.h"
 #include "common/redrawthrottle.h"
 #include "tarsic4_pixels.h"
@@ -35,6 +36,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
+#include <QGuiApplication>
 #include <QGraphicsRectItem>
 #include <QImage>
 #include <QInputDialog>
@@ -142,6 +144,7 @@ void MainWindow::setUpWorkspace()
         colourBounds->marksChanged();
     });
 
+    setUpTeaching();
     liveTracking = new LiveTracking(liveView, SFPixmap, this);
     workspace->addSection(tr("Tracking"), QStringLiteral("liveTrackingControl"), liveTracking->section());
     connect(liveView, &LiveView::trackingChanged, this, [this](LiveView::Tracking mode) {
@@ -548,6 +551,8 @@ void MainWindow::changedSelection()
     colourBounds->selectionChanged(SFRect->rect().toRect());
     ui->trackSelectionButton->setEnabled(true);
     ui->clearSelectionButton->setEnabled(true);
+    // While Mark Samples is on, the box is a sample too: of the background with Shift held.
+    teaching->boxDrawn(SFRect->rect().toRect(), QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
 }
 
 void MainWindow::trackSelection()
@@ -567,14 +572,7 @@ void MainWindow::trackSelection()
     // No frame, no pixels: there is nothing to take bounds from.
     if (image.isNull() || image.width() * image.height() == 0)
         return;
-    const ColourBounds::Bounds bounds = ColourBounds::ofSpread(image, level);
-
-    ui->redMinSpinBox->setValue(bounds.redMin);
-    ui->redMaxSpinBox->setValue(bounds.redMax);
-    ui->greenMinSpinBox->setValue(bounds.greenMin);
-    ui->greenMaxSpinBox->setValue(bounds.greenMax);
-    ui->blueMinSpinBox->setValue(bounds.blueMin);
-    ui->blueMaxSpinBox->setValue(bounds.blueMax);
+    showBounds(ColourBounds::ofSpread(image, level));
 
     // Without a camera the bounds wait in the workspace, its preview showing them.
     if (!ui->actionEnd->isEnabled()) {

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
+
 using BoundsTeacher::Sample;
 using ColourBounds::Bounds;
 
@@ -38,14 +40,22 @@ QImage picture(QRgb ball, bool patch = false)
 
 struct Fixture {
     QImage shownPicture;
+    QRect selection;
     QList<Bounds> shown;
     int applied = 0;
     bool applyStarts = true;
-    TeachingPanel panel{{[this] { return shownPicture; }, [this](const Bounds& b) { shown.append(b); },
+    // What the camera's bitmap compares as while Apply runs, as it does outside the live view.
+    std::optional<ColourPreview::Comparison> answer;
+    TeachingPanel panel{{[this] { return shownPicture; }, [this] { return selection; },
+                         [this](const Bounds& b) { shown.append(b); },
                          [this] {
                              ++applied;
+                             if (answer)
+                                 panel.bitmapCompared(*answer);
                              return applyStarts;
                          }}};
+
+    Fixture() { panel.markButton()->setChecked(true); }
 
     void show(const QImage& picture)
     {
@@ -74,6 +84,8 @@ private Q_SLOTS:
     void sliderFromStrictToGenerous();
     void explainsWhenNothingSeparates();
     void removingSamples();
+    void dragsOnlyWhileMarking();
+    void addButtonsTakeTheSelection();
     void applyThenCheck();
 };
 
@@ -84,6 +96,9 @@ void TestTeachingPanel::samplesFromTwoPictures()
     Fixture f;
     QVERIFY(f.panel.sampleList()->count() == 0);
     QVERIFY(f.panel.summaryLabel()->text().contains("Mark Samples"));
+    // Pictures that got no sample are not counted.
+    f.show(picture(Darker));
+    f.show(picture(Darker));
     f.show(picture(Red));
     f.panel.boxDrawn({32, 22, 8, 8}, false);
     f.panel.boxDrawn({60, 0, 20, 60}, true);
@@ -141,7 +156,6 @@ void TestTeachingPanel::explainsWhenNothingSeparates()
     QVERIFY2(text.contains("What may help: a darker or plainer background"), qPrintable(text));
     QCOMPARE(f.panel.sampleList()->currentRow(), 2);
     // No bounds take in any of the object within the spill: nothing to apply.
-    f.panel.setApplyEnabled(true);
     QVERIFY(!f.panel.applyButton()->isEnabled());
 }
 
@@ -169,11 +183,45 @@ void TestTeachingPanel::removingSamples()
     QVERIFY(!f.panel.applyButton()->isEnabled());
 }
 
+void TestTeachingPanel::dragsOnlyWhileMarking()
+{
+    Fixture f;
+    f.show(picture(Red));
+    f.panel.markButton()->setChecked(false);
+    QVERIFY(!f.panel.isMarking());
+    f.panel.boxDrawn({32, 22, 8, 8}, false);
+    QVERIFY(f.panel.samples().isEmpty());
+    f.panel.markButton()->setChecked(true);
+    f.panel.boxDrawn({32, 22, 8, 8}, false);
+    QCOMPARE(f.panel.samples().size(), 1);
+}
+
+// A box selected with the mouse or the keyboard is added with the buttons, whatever Mark
+// Samples says; with none selected the panel says what to do.
+void TestTeachingPanel::addButtonsTakeTheSelection()
+{
+    Fixture f;
+    f.panel.markButton()->setChecked(false);
+    f.show(picture(Red));
+    f.panel.addObjectButton()->click();
+    QVERIFY(f.panel.samples().isEmpty());
+    QVERIFY(f.panel.summaryLabel()->text().startsWith("Select a box on the picture first"));
+    f.selection = {32, 22, 8, 8};
+    f.panel.addObjectButton()->click();
+    f.selection = {60, 0, 20, 60};
+    f.panel.addBackgroundButton()->click();
+    QVERIFY(f.learn());
+    QCOMPARE(f.panel.samples().size(), 2);
+    QCOMPARE(f.panel.samples()[0].kind, Sample::Kind::Include);
+    QCOMPARE(f.panel.samples()[1].kind, Sample::Kind::Exclude);
+    QVERIFY(f.panel.lesson().separates);
+    QVERIFY(!f.panel.lesson().implicitBackground);
+}
+
 // Apply sends the bounds shown; the next bitmap's comparison is the check, and only that one.
 void TestTeachingPanel::applyThenCheck()
 {
     Fixture f;
-    f.panel.setApplyEnabled(true);
     f.show(picture(Red));
     f.panel.boxDrawn({32, 22, 8, 8}, false);
     QVERIFY(f.learn());
@@ -198,9 +246,18 @@ void TestTeachingPanel::applyThenCheck()
     // An Apply that could not start waits for no bitmap.
     f.applyStarts = false;
     f.panel.applyButton()->click();
+    QVERIFY(f.panel.checkLabel()->text().isEmpty());
     comparison.both = 99;
     f.panel.bitmapCompared(comparison);
-    QVERIFY(!f.panel.checkLabel()->text().contains("99"));
+    QVERIFY(f.panel.checkLabel()->text().isEmpty());
+
+    // The bitmap that comes while Apply runs is the check.
+    f.applyStarts = true;
+    comparison.both = 13;
+    comparison.neither = 4784;
+    f.answer = comparison;
+    f.panel.applyButton()->click();
+    QVERIFY2(f.panel.checkLabel()->text().contains("13 marked by both"), qPrintable(f.panel.checkLabel()->text()));
 }
 
 QTEST_MAIN(TestTeachingPanel)
