@@ -456,3 +456,8 @@ int closeSerialPortWrapper()
     Tarlink.close();
     return SUCCESS;
 }
+
+int checkLineWrapper()
+{
+    return Tarlink.checkLine() ? 1 : 0;
+}

@@ -103,3 +103,6 @@ int sendFrameWrapper(int horizontalResolution, int verticalResolution, uint16_t*
 // When it does not open, `failure` says why and what to do.
 int openSerialPortWrapper(QString portName, QString* failure);
 int closeSerialPortWrapper();
+// Looks, without waiting, whether the port's other end hung up while nothing was sent: 1 when
+// the line is lost, else 0.
+int checkLineWrapper();

@@ -29,6 +29,7 @@ const QString BitmapOpacityKey = QStringLiteral("viewing/bitmapOpacity");
 const QString FrameOpacityKey = QStringLiteral("viewing/frameOpacity");
 const QString HistogramChannelKey = QStringLiteral("tracking/histogramChannel");
 const QString HistogramBinsKey = QStringLiteral("tracking/histogramBins");
+constexpr int DefaultHistogramBins = 16;
 const QString RedRangeKey = QStringLiteral("tracking/redRange");
 const QString GreenRangeKey = QStringLiteral("tracking/greenRange");
 const QString BlueRangeKey = QStringLiteral("tracking/blueRange");
@@ -209,8 +210,9 @@ void AppSettings::setHistogramChannel(int channel)
 
 int AppSettings::histogramBins() const
 {
-    const int bins = intIn(HistogramBinsKey, 1, 64, 1);
-    return (bins & (bins - 1)) == 0 ? bins : 1;
+    // 16 bins until the user picks: enough to show a spread, few enough to read each bar.
+    const int bins = intIn(HistogramBinsKey, 1, 64, DefaultHistogramBins);
+    return (bins & (bins - 1)) == 0 ? bins : DefaultHistogramBins;
 }
 
 void AppSettings::setHistogramBins(int bins)

@@ -2,14 +2,17 @@
 
 #include "common/appsettings.h"
 #include "common/errorbox.h"
+#include "tracking/plotticks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QMap>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,13 +24,24 @@ struct SeriesLook
 {
     const char* name; // as the recording's and the client's columns
     Qt::GlobalColor colour;
-    bool rightAxis;
+    bool pixelsPanel; // else the panel of the values of 0 to 255
 };
+
+// Sizes offered for an exported picture; the plot's own size on screen comes last.
+const char* const PictureSizes[] = {"1600 x 900", "1920 x 1080", "1200 x 800", "3200 x 1800"};
+constexpr int SmallestPicture = 200;
+constexpr int LargestPicture = 8000;
+// The panels share the height two to one.
+constexpr double ValueStretch = 2;
+constexpr double PixelsStretch = 1;
+// The least heights of the panels' plot areas.
+constexpr int ValuePanelLeast = 100;
+constexpr int PixelsPanelLeast = 50;
 
 const SeriesLook Looks[TimePlot::SeriesCount] = {
     {"mx", Qt::darkCyan, false},       {"my", Qt::darkMagenta, false}, {"confidence", Qt::darkYellow, false},
     {"RMean", Qt::red, false},         {"GMean", Qt::darkGreen, false}, {"BMean", Qt::blue, false},
-    {"pixels", Qt::darkGray, true},
+    {"pixels", Qt::black, true},
 };
 
 } // namespace
@@ -68,29 +82,53 @@ TimePlot::TimePlot(QWidget* parent)
     m_buttons->addWidget(picture);
     m_buttons->addWidget(data);
 
-    m_plot->setMinimumHeight(100);
-    m_plot->xAxis->setLabel(tr("Seconds"));
-    m_plot->yAxis->setLabel(tr("Value"));
-    m_plot->yAxis2->setLabel(tr("Pixels"));
-    m_plot->xAxis->setRange(-SpanSeconds, 0);
-    m_plot->yAxis->setRange(0, 255);
+    // The legend, the value panel and, for tracking streams, the pixels panel below it.
+    // Below that the panels' numbers would crowd: the tab scrolls first.
+    m_plot->setMinimumHeight(ValuePanelLeast + PixelsPanelLeast + 5 * fontMetrics().height());
+    QCPLayoutGrid* grid = m_plot->plotLayout();
+    QCPAxisRect* values = m_plot->axisRect();
+    values->insetLayout()->take(m_plot->legend);
+    grid->insertRow(0);
+    // The legend at the left of its row, as wide as its entries.
+    auto* legendRow = new QCPLayoutGrid;
+    grid->addElement(0, 0, legendRow);
+    legendRow->addElement(0, 0, m_plot->legend);
+    legendRow->addElement(0, 1, new QCPLayoutElement(m_plot));
+    legendRow->setColumnStretchFactors({0.001, 1});
+    grid->setRowStretchFactor(0, 0.001);
+    grid->setRowStretchFactor(1, ValueStretch);
     m_plot->legend->setVisible(true);
-    QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.8);
-    m_plot->legend->setFont(small);
-    // One row at the top, over the oldest readings.
+    m_plot->legend->setBorderPen(Qt::NoPen);
+    m_plot->legend->setBrush(Qt::NoBrush);
     m_plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
     m_plot->legend->setWrap(SeriesCount);
-    m_plot->legend->setBrush(QColor(255, 255, 255, 200));
-    m_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignLeft | Qt::AlignTop);
+    m_plot->legend->setMargins(QMargins(0, 2, 0, 0));
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_plot->legend->setFont(small);
+
+    m_pixelsPanel = new QCPAxisRect(m_plot);
+    auto* edges = new QCPMarginGroup(m_plot);
+    for (QCPAxisRect* panel : {values, m_pixelsPanel}) {
+        panel->setMarginGroup(QCP::msLeft | QCP::msRight, edges);
+        panel->setRangeDrag(Qt::Orientations());
+        panel->setRangeZoom(Qt::Orientations());
+        for (QCPAxis* axis : {panel->axis(QCPAxis::atBottom), panel->axis(QCPAxis::atLeft)})
+            axis->setTicker(QSharedPointer<SpacedTicker>::create(axis));
+    }
+    values->axis(QCPAxis::atLeft)->setLabel(tr("Value"));
+    m_pixelsPanel->axis(QCPAxis::atLeft)->setLabel(tr("Pixels"));
+    m_pixelsPanel->axis(QCPAxis::atBottom)->setLabel(tr("Seconds"));
     for (int s = 0; s < SeriesCount; ++s) {
-        QCPGraph* g = m_plot->addGraph(m_plot->xAxis, Looks[s].rightAxis ? m_plot->yAxis2 : m_plot->yAxis);
+        QCPAxisRect* panel = Looks[s].pixelsPanel ? m_pixelsPanel : values;
+        QCPGraph* g = m_plot->addGraph(panel->axis(QCPAxis::atBottom), panel->axis(QCPAxis::atLeft));
         g->setName(QString::fromLatin1(Looks[s].name));
         g->setPen(QPen(QColor(Looks[s].colour), 0));
         // Thousands of points a series: no antialiasing keeps drawing them cheap.
         g->setAntialiased(false);
         m_graphs[size_t(s)] = g;
     }
+    PlotTicks::keepFitted(m_plot);
     start(true, false);
 }
 
@@ -102,6 +140,31 @@ bool TimePlot::isPaused() const
 void TimePlot::setPaused(bool paused)
 {
     m_pause->setChecked(paused);
+}
+
+QCPAxisRect* TimePlot::valuePanel() const
+{
+    return m_plot->axisRect(0);
+}
+
+void TimePlot::showPixelsPanel(bool shown)
+{
+    QCPLayoutGrid* layout = m_plot->plotLayout();
+    const bool inLayout = layout->rowCount() > 2 && layout->element(2, 0) == m_pixelsPanel;
+    if (shown == inLayout)
+        return;
+    if (shown) {
+        layout->addElement(2, 0, m_pixelsPanel);
+        layout->setRowStretchFactor(2, PixelsStretch);
+    } else {
+        layout->take(m_pixelsPanel);
+        layout->simplify();
+    }
+    m_pixelsPanel->setVisible(shown);
+    // The time's numbers and name go under the lowest panel.
+    QCPAxis* valueTime = valuePanel()->axis(QCPAxis::atBottom);
+    valueTime->setTickLabels(!shown);
+    valueTime->setLabel(shown ? QString() : tr("Seconds"));
 }
 
 void TimePlot::start(bool tracking, bool statistics)
@@ -117,10 +180,11 @@ void TimePlot::start(bool tracking, bool statistics)
         else
             g->removeFromLegend();
     }
-    m_plot->yAxis2->setVisible(tracking);
-    m_plot->yAxis2->setRange(0, 1);
-    m_plot->yAxis->setRange(0, 1);
-    m_plot->xAxis->setRange(-SpanSeconds, 0);
+    showPixelsPanel(tracking);
+    for (QCPAxisRect* panel : {valuePanel(), m_pixelsPanel}) {
+        panel->axis(QCPAxis::atLeft)->setRange(0, 1);
+        panel->axis(QCPAxis::atBottom)->setRange(-SpanSeconds, 0);
+    }
     m_plot->replot();
 }
 
@@ -159,9 +223,10 @@ void TimePlot::replot()
     m_pending.clear();
     for (QCPGraph* g : m_graphs)
         g->data()->removeBefore(latest - SpanSeconds);
-    m_plot->xAxis->setRange(latest - SpanSeconds, latest);
-    // The value axes fit what is shown, from 0 up.
-    for (QCPAxis* axis : {m_plot->yAxis, m_plot->yAxis2}) {
+    // Both panels show the same seconds; each value axis fits what it shows, from 0 up.
+    for (QCPAxisRect* panel : {valuePanel(), m_pixelsPanel}) {
+        panel->axis(QCPAxis::atBottom)->setRange(latest - SpanSeconds, latest);
+        QCPAxis* axis = panel->axis(QCPAxis::atLeft);
         double upper = 1;
         for (QCPGraph* g : m_graphs) {
             if (g->valueAxis() != axis || !g->visible())
@@ -176,14 +241,28 @@ void TimePlot::replot()
     m_plot->replot();
 }
 
-QString TimePlot::savePicture(const QString& path)
+QString TimePlot::savePicture(const QString& path, const QSize& size)
 {
     const bool pdf = path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-    const bool saved = pdf ? m_plot->savePdf(path) : m_plot->savePng(path);
+    const bool saved = pdf ? m_plot->savePdf(path, size.width(), size.height())
+                           : m_plot->savePng(path, size.width(), size.height());
+    // Drawn at the picture's size: laid out again for the screen.
+    m_plot->replot();
     if (saved)
         return {};
     return tr("Could not save the plot to %1. Check that the folder exists and can be written to.")
         .arg(QDir::toNativeSeparators(path));
+}
+
+QSize TimePlot::pictureSize(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,5})\\s*[xX\u00d7*]\\s*(\\d{1,5})"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return {};
+    const QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+    const auto fits = [](int side) { return side >= SmallestPicture && side <= LargestPicture; };
+    return fits(size.width()) && fits(size.height()) ? size : QSize();
 }
 
 QString TimePlot::saveData(const QString& path) const
@@ -227,7 +306,27 @@ void TimePlot::exportPicture()
     if (path.isEmpty())
         return;
     AppSettings().setSaveFolder(QFileInfo(path).absolutePath());
-    const QString error = savePicture(path);
+    // The picture is drawn afresh at the size asked for, not copied off the screen.
+    QStringList sizes;
+    for (const char* size : PictureSizes)
+        sizes.append(QString::fromLatin1(size));
+    sizes.append(tr("%1 x %2 (as shown)").arg(m_plot->width()).arg(m_plot->height()));
+    bool chosen = false;
+    const QString answer = QInputDialog::getItem(this, tr("Export Plot Picture"),
+                                                 tr("Size of the picture in pixels, width x height:"), sizes, 0, true,
+                                                 &chosen);
+    if (!chosen)
+        return;
+    const QSize size = pictureSize(answer);
+    if (!size.isValid()) {
+        showErrorBox(this, tr("Export Plot Picture Error"),
+                     tr("\"%1\" is not a size the picture can have.").arg(answer),
+                     tr("Type the width and the height in pixels, each from %1 to %2, such as 1600 x 900.")
+                         .arg(SmallestPicture)
+                         .arg(LargestPicture));
+        return;
+    }
+    const QString error = savePicture(path, size);
     if (!error.isEmpty())
         showErrorBox(this, tr("Export Plot Picture Error"), error);
 }

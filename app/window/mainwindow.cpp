@@ -86,11 +86,7 @@ MainWindow::MainWindow(QWidget* parent)
     SFPath = SFSBView->selectionArea();
     connect(SFSBView, &QGraphicsScene::selectionChanged, this, &MainWindow::changedSelection);
 
-    FTView = new QGraphicsScene;
-    TPixmap = new QGraphicsPixmapItem;
-    FTView->addItem(TPixmap);
-    FPixmap = QPixmap(160, 120);
-    ui->colorTrackingView->setScene(FTView);
+    setUpTrackingView();
 
     QCustomPlot* plot = ui->colorStatisticsView;
     RPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
@@ -205,5 +201,5 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    ui->colorTrackingView->fitInView(FTView->sceneRect(), Qt::KeepAspectRatio);
+    fitTrackingView();
 }

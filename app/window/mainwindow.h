@@ -373,7 +373,12 @@ private:
     void disableStopButtons();
     // The end of every stream: plot movable again, idle command, unlock.
     void finishStream();
+    // The Tracking View at the camera's shape, in its box.
+    void setUpTrackingView();
+    void fitTrackingView();
     void setUpStatisticsPlot();
+    // The last results off the Tracking tab (a new connection).
+    void clearTrackingResults();
     // First packet of a kind: labels, start ranges, ticks and grid on, no dragging.
     void setUpPlotFor(const QString& keyLabel, const QString& valueLabel, double valueUpper);
     void drawTrackingPicture();
@@ -533,6 +538,10 @@ private:
 
     // Progress, Stop, the filling frame and the shortcuts (mainwindow_longcalls.cpp).
     void setUpLongCalls();
+    // Looks at the line a few times a second while nothing runs, so that a camera unplugged
+    // meanwhile is told at once, with the one box of a lost line.
+    void setUpLineWatch();
+    QFutureWatcher<int> lineCheckWatcher;
     // Shortcuts of the actions, also shown in their tool tips.
     void setUpShortcuts();
     void showShortcutInToolTip(QAction* action);
@@ -573,7 +582,9 @@ private:
     friend class ColourBoundsEditorTest;
     friend class WorkspaceTest;
     friend class TeachingTest;
+    friend class SmallScreenTest;
     friend struct StreamFigures;
+    friend struct LostLineFigures;
 
     // The window's state under the names it has always had. A reader's key:
     //   latched...            the value the camera last accepted for a control, put back

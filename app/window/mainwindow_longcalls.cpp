@@ -18,8 +18,9 @@ namespace {
 
 // A filling frame is redrawn at most this often.
 constexpr int FrameRefreshMs = 100;
-// How often an idle connected window looks whether its camera is still there.
-constexpr int LineCheckMs = 500;
+// How often an idle connected window looks whether its camera is still there: a camera
+// pulled out while nothing runs is told within a second.
+constexpr int LineCheckMs = 250;
 
 } // namespace
 
@@ -41,16 +42,35 @@ void MainWindow::setUpLongCalls()
             frameRedraw->request();
     });
 
-    auto* lineCheck = new QTimer(this);
-    lineCheck->start(LineCheckMs);
-    connect(lineCheck, &QTimer::timeout, this, [this] {
-        if (ui->actionEnd->isEnabled() && Tarsic.lineLost())
-            disconnectWhenFree();
-    });
+    setUpLineWatch();
 
     setUpLiveView();
 
     setUpShortcuts();
+}
+
+void MainWindow::setUpLineWatch()
+{
+    // While calls run they notice a lost line themselves. In between, a look at the port on
+    // the device thread, which takes nothing from the line and waits for nothing, sees a
+    // hang-up (an unplugged adapter, a closed terminal, a network port whose server went).
+    auto* lineCheck = new QTimer(this);
+    connect(&lineCheckWatcher, &QFutureWatcher<int>::finished, this, [this] {
+        if (lineCheckWatcher.result() > 0 && ui->actionEnd->isEnabled())
+            disconnectWhenFree();
+    });
+    connect(lineCheck, &QTimer::timeout, this, [this] {
+        if (!ui->actionEnd->isEnabled() || lineCheckWatcher.isRunning())
+            return;
+        // A call that runs now sees a loss as it happens.
+        if (busy()) {
+            if (Tarsic.lineLost())
+                disconnectWhenFree();
+            return;
+        }
+        lineCheckWatcher.setFuture(runOnDevice(checkLineWrapper));
+    });
+    lineCheck->start(LineCheckMs);
 }
 
 void MainWindow::setUpLiveView()

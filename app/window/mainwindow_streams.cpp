@@ -22,9 +22,11 @@ void MainWindow::setUpStreamDisplay()
     };
     streamDisplay = new StreamDisplay(controls, host, this);
 
-    // The tab's two groups keep the height they ask for above the plot over time; the tab
-    // scrolls when the window is shorter than both.
-    ui->trackingGroups->setMinimumHeight(ui->trackingGroups->sizeHint().height());
+    // The tab's two groups keep at least the height they ask for above the plot over time,
+    // whatever their plots come to need; the tab scrolls when the window is shorter than both.
+    QSizePolicy groups = ui->trackingGroups->sizePolicy();
+    groups.setVerticalPolicy(QSizePolicy::Minimum);
+    ui->trackingGroups->setSizePolicy(groups);
 }
 
 void MainWindow::streamDisplayStarted(PacketType kind)

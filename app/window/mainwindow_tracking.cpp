@@ -5,32 +5,61 @@
 #include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
 #include "tarsic4_pixels.h"
+#include "common/aspectframe.h"
 #include "tracking/plotbartips.h"
+#include "tracking/plotticks.h"
 #include "tracking/streamdisplay.h"
 #include "ui_mainwindow.h"
 #include "viewing/liveview.h"
 
 #include <QApplication>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 
 #include <qcustomplot.h>
 
+namespace {
+
+// The least height of a plot's area, below and beside its labels.
+constexpr int PlotAreaHeight = 150;
+// What a plot keeps around its labels.
+constexpr int PlotMargin = 8;
+
+} // namespace
+
 void MainWindow::resetTrackingTab()
 {
     streamDisplay->cancelRedraw();
     trackingLabelsWait = statisticsWait = pictureWaits = histogramWaits = false;
-    TPixmap->setPixmap(QPixmap());
     ui->TCStopPushButton->setEnabled(false);
     ui->TWStopPushButton->setEnabled(false);
     for (QSpinBox* box : {ui->TWRedRangeSpinBox, ui->TWGreenRangeSpinBox, ui->TWBlueRangeSpinBox})
         box->setValue(30);
+    ui->GMStopPushButton->setEnabled(false);
+    ui->GHStopPushButton->setEnabled(false);
+    ui->GHChannelComboBox->setCurrentIndex(0);
+    ui->GHBinsComboBox->setCurrentIndex(4); // 16 bins
+    latchedChannel = 0;
+    latchedBins = 0;
+    needToRescaleGetMean = true;
+    needToRescaleGetHistogram = true;
+    QCustomPlot* plot = ui->colorStatisticsView;
+    plot->setInteraction(QCP::iRangeDrag, false);
+    plot->setInteraction(QCP::iRangeZoom, false);
+    // A camera that went away leaves its last results to read; a new connection starts afresh.
+    if (ui->actionEnd->isEnabled())
+        clearTrackingResults();
+}
+
+void MainWindow::clearTrackingResults()
+{
+    TPixmap->setPixmap(QPixmap());
     for (QLabel* label : {ui->centroidMXValue, ui->centroidMYValue, ui->boundingBoxX1Value, ui->boundingBoxY1Value,
                           ui->boundingBoxX2Value, ui->boundingBoxY2Value, ui->pixelsValue, ui->confidenceValue})
         label->setNum(0);
-
     for (QCPAbstractPlottable* plottable : std::initializer_list<QCPAbstractPlottable*>{RPlot, GPlot, BPlot, HPlot})
         plottable->rescaleAxes(false);
     RPlot->data()->clear();
@@ -45,21 +74,10 @@ void MainWindow::resetTrackingTab()
         axis->grid()->setVisible(false);
         axis->grid()->setSubGridVisible(false);
     }
-    plot->setInteraction(QCP::iRangeDrag, false);
-    plot->setInteraction(QCP::iRangeZoom, false);
-
-    ui->GMStopPushButton->setEnabled(false);
-    ui->GHStopPushButton->setEnabled(false);
-    ui->GHChannelComboBox->setCurrentIndex(0);
-    ui->GHBinsComboBox->setCurrentIndex(0);
     for (QLabel* label : {ui->redMeanValue, ui->redMedianValue, ui->redModeValue, ui->redStdevValue,
                           ui->greenMeanValue, ui->greenMedianValue, ui->greenModeValue, ui->greenStdevValue,
                           ui->blueMeanValue, ui->blueMedianValue, ui->blueModeValue, ui->blueStdevValue})
         label->setNum(0);
-    latchedChannel = 0;
-    latchedBins = 0;
-    needToRescaleGetMean = true;
-    needToRescaleGetHistogram = true;
 }
 
 bool MainWindow::lockForStream(const QString& title)
@@ -372,19 +390,46 @@ void MainWindow::drawTrackingPicture()
     }
     TPixmap->setPixmap(FPixmap);
     FTView->setSceneRect(TPixmap->sceneBoundingRect());
+    fitTrackingView();
+}
+
+void MainWindow::setUpTrackingView()
+{
+    FTView = new QGraphicsScene;
+    TPixmap = new QGraphicsPixmapItem;
+    FTView->addItem(TPixmap);
+    FPixmap = QPixmap(160, 120);
+    QGraphicsView* view = ui->colorTrackingView;
+    view->setScene(FTView);
+    // The picture's shape is the camera's 4:3: the view keeps it and grows with its box.
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundBrush(Qt::black);
+    auto* frame = new AspectFrame(view, FPixmap.width(), FPixmap.height());
+    frame->setObjectName(QStringLiteral("trackingViewFrame"));
+    ui->trackingViewBoxLayout->addWidget(frame);
+    connect(frame, &AspectFrame::childResized, this, [this] { fitTrackingView(); });
+}
+
+void MainWindow::fitTrackingView()
+{
     ui->colorTrackingView->fitInView(FTView->sceneRect(), Qt::KeepAspectRatio);
 }
 
 void MainWindow::setUpStatisticsPlot()
 {
     QCustomPlot* plot = ui->colorStatisticsView;
-    // The bottom axis shows only the labels each packet sets, turned, without tick marks.
-    plot->xAxis->setTicker(QSharedPointer<QCPAxisTickerText>::create());
-    plot->xAxis->setTickLabelRotation(-90);
+    // The bottom axis shows only the labels each packet sets, level and without tick marks,
+    // as many as fit side by side; the left one as many numbers as fit one above the other.
+    plot->xAxis->setTicker(QSharedPointer<SpacedTextTicker>::create(plot->xAxis));
+    plot->xAxis->setTickLabelRotation(0);
     plot->xAxis->setTickLength(0, 0);
     plot->xAxis->setSubTickLength(0, 0);
-    plot->yAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    plot->yAxis->setTicker(QSharedPointer<SpacedTicker>::create(plot->yAxis));
     plot->yAxis->setTickLabelRotation(0);
+    // Room for a plot area of PlotAreaHeight below the labels' lines; the tab scrolls first.
+    const int line = QFontMetrics(plot->font()).height();
+    plot->setMinimumHeight(PlotAreaHeight + 3 * line + 2 * PlotMargin);
+    PlotTicks::keepFitted(plot);
     for (QCPAxis* axis : {plot->xAxis2, plot->yAxis2}) {
         axis->setVisible(true);
         axis->setTicks(false);
@@ -496,21 +541,16 @@ void MainWindow::showHistogram()
     HPlot->data()->clear();
 
     const uint8_t* values = histogramBins();
-    // Every bin up to 16; at 32 and 64 every fourth or eighth, so the labels stay apart.
-    // The tool tip tells every bin.
-    const int labelEvery = bins <= 16 ? 1 : bins / 8;
+    // The axis shows as many of the labels as fit side by side; the tool tip tells every bin.
     QVector<double> ticks;
-    QVector<QString> labels, allLabels;
+    QVector<QString> labels;
     for (int i = 0; i < bins; ++i) {
         HPlot->addData(i, values[i] * 100.0 / 255.0);
-        allLabels.append(tr("%1 to %2").arg(i * width).arg((i + 1) * width - 1));
-        if (i % labelEvery == 0) {
-            labels.append(allLabels.constLast());
-            ticks.append(i);
-        }
+        labels.append(tr("%1 to %2").arg(i * width).arg((i + 1) * width - 1));
+        ticks.append(i);
     }
     qSharedPointerDynamicCast<QCPAxisTickerText>(plot->xAxis->ticker())->setTicks(ticks, labels);
-    histogramTips->setLabels(allLabels, tr("%"));
+    histogramTips->setLabels(labels, tr("%"));
 
     static const Qt::GlobalColor lines[] = {Qt::darkRed, Qt::darkGreen, Qt::darkBlue};
     static const Qt::GlobalColor fills[] = {Qt::red, Qt::green, Qt::blue};

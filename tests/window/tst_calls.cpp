@@ -255,6 +255,9 @@ void CallsTest::lostLine_data()
     QTest::newRow("stream") << "stream";
     QTest::newRow("frame") << "frame";
     QTest::newRow("status polling") << "status polling";
+    // Nothing runs and nothing is pressed: the window's look at the line notices by itself
+    // (bench_window lost_line measures how soon).
+    QTest::newRow("idle") << "idle";
 }
 
 // The camera's line closes: one box that names the port, the window disconnected, and Begin
@@ -277,10 +280,13 @@ void CallsTest::lostLine()
                          if (simulator->isRunning() && window->progressiveFrame.columnsShown() > 0)
                              unplug();
                      });
-    } else {
+    } else if (during == QLatin1String("status polling")) {
         ui()->StatusCGroupBox->setChecked(true);
         Q_EMIT ui()->StatusCGroupBox->clicked(true);
         QTRY_VERIFY(ui()->panServoPositionValue->text() != QLatin1String("0"));
+        unplug();
+    } else {
+        QTest::qWait(300);
         unplug();
     }
     verifyLostLineReported(cameraLink());

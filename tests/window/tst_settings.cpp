@@ -88,7 +88,7 @@ void SettingsTest::damagedValuesGiveDefaults()
     QCOMPARE(settings.bitmapOpacity(), 0.5);
     QCOMPARE(settings.frameOpacity(), 1.0);
     QCOMPARE(settings.histogramChannel(), 0);
-    QCOMPARE(settings.histogramBins(), 1);
+    QCOMPARE(settings.histogramBins(), 16);
     QCOMPARE(settings.trackingRanges(), AppSettings::TrackingRanges{});
     QCOMPARE(settings.openFolder(), QDir::homePath());
 
@@ -96,7 +96,7 @@ void SettingsTest::damagedValuesGiveDefaults()
     makeWindow({});
     QCOMPARE(ui()->tabWidget->currentIndex(), 0);
     QCOMPARE(ui()->sentBitmapOpacitySpinBox->value(), 0.5);
-    QCOMPARE(ui()->GHBinsComboBox->currentIndex(), 0);
+    QCOMPARE(ui()->GHBinsComboBox->currentText(), QStringLiteral("16 Bins"));
 }
 
 QTEST_MAIN(SettingsTest)

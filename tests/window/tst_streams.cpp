@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -72,6 +73,9 @@ private Q_SLOTS:
     void quitAsksFirst();
     void displayKeepsItsPace();
     void timePlotPausesAndExports();
+    void pictureSizes_data();
+    void pictureSizes();
+    void pictureExportAsksTheSize();
 
 private:
     // The kinds of the fetches the window starts and the results it handles, in order.
@@ -452,15 +456,55 @@ void StreamsTest::timePlotPausesAndExports()
 
     const QString png = dir.filePath(QStringLiteral("plot.png"));
     const QString pdf = dir.filePath(QStringLiteral("plot.pdf"));
-    QCOMPARE(plot.savePicture(png), QString());
-    QVERIFY(!QImage(png).isNull());
-    QCOMPARE(plot.savePicture(pdf), QString());
+    // Drawn at the size asked for, not copied off the screen.
+    QCOMPARE(plot.savePicture(png, QSize(1600, 900)), QString());
+    QCOMPARE(QImage(png).size(), QSize(1600, 900));
+    QCOMPARE(plot.savePicture(pdf, QSize(1600, 900)), QString());
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(4) == "%PDF");
     const QString nowhere = dir.filePath(QStringLiteral("no folder/plot.png"));
-    QVERIFY(plot.savePicture(nowhere).startsWith(QStringLiteral("Could not save the plot to ")));
+    QVERIFY(plot.savePicture(nowhere, QSize(800, 600)).startsWith(QStringLiteral("Could not save the plot to ")));
     QVERIFY(plot.saveData(nowhere).startsWith(QStringLiteral("Could not save the plot's readings to ")));
+}
+
+void StreamsTest::pictureSizes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QSize>("size"); // invalid: refused
+    QTest::newRow("offered") << "1600 x 900" << QSize(1600, 900);
+    QTest::newRow("the one shown") << "934 x 220 (as shown)" << QSize(934, 220);
+    QTest::newRow("typed tight, times sign") << "1200\u00d7800" << QSize(1200, 800);
+    QTest::newRow("capital X") << "640X480" << QSize(640, 480);
+    QTest::newRow("one number") << "1600" << QSize();
+    QTest::newRow("too small") << "100 x 50" << QSize();
+    QTest::newRow("too large") << "20000 x 20000" << QSize();
+    QTest::newRow("words") << "large" << QSize();
+}
+
+void StreamsTest::pictureSizes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QSize, size);
+    QCOMPARE(TimePlot::pictureSize(typed), size);
+}
+
+// Export Picture... asks where and then how large; the file has that size.
+void StreamsTest::pictureExportAsksTheSize()
+{
+    TimePlot plot;
+    plot.resize(900, 300);
+    plot.show();
+    const QString path = dir.filePath(QStringLiteral("asked.png"));
+    answers->chooseFile(path);
+    answers->chooseItem(1);
+    plot.findChild<QToolButton*>(QStringLiteral("timePlotPictureButton"))->click();
+    QCOMPARE(answers->titles(), (QStringList{"Export Plot Picture", "Export Plot Picture"}));
+    const ModalAnswerer::Seen& asked = answers->seen().at(1);
+    QCOMPARE(asked.items.first(), QStringLiteral("1600 x 900"));
+    QVERIFY(asked.items.last().endsWith(QLatin1String("(as shown)")));
+    QVERIFY(asked.editable);
+    QCOMPARE(QImage(path).size(), QSize(1920, 1080));
 }
 
 QTEST_MAIN(StreamsTest)

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void switchingMode_data();
     void switchingMode();
     void closeWhileStreaming();
+    void lastResultsStayAfterDisconnect_data();
+    void lastResultsStayAfterDisconnect();
     void trackingPicture_data();
     void trackingPicture();
     void statisticsBoxes_data();
@@ -524,6 +526,47 @@ void TrackingTest::closeWhileStreaming()
     window.reset();
 }
 
+void TrackingTest::lastResultsStayAfterDisconnect_data()
+{
+    QTest::addColumn<bool>("lost"); // the camera lost, else End pressed
+    QTest::newRow("End") << false;
+    QTest::newRow("camera lost") << true;
+}
+
+// What the last stream showed stays to be read once the camera is gone; a new connection
+// starts afresh.
+void TrackingTest::lastResultsStayAfterDisconnect()
+{
+    QFETCH(bool, lost);
+    connectToSimulator();
+    setModes(false, false, true); // switching: tracking and statistics from one stream
+    button("TCStartPushButton")->click();
+    QTRY_VERIFY(ui()->pixelsValue->text() != QLatin1String("0") && ui()->redMeanValue->text() != QLatin1String("0"));
+    window->idleCamera();
+    const QString tracking = shownTracking();
+    const QString statistics = shownStatistics();
+    if (lost) {
+        simulator->stop();
+        QTRY_COMPARE(state(), QStringLiteral("Disconnected "));
+    } else {
+        ui()->actionEnd->trigger();
+        QCOMPARE(state(), QStringLiteral("Disconnected "));
+    }
+    QCOMPARE(shownTracking(), tracking);
+    QCOMPARE(shownStatistics(), statistics);
+    QVERIFY(!window->TPixmap->pixmap().isNull());
+    QCOMPARE(window->RPlot->dataCount(), 1);
+    if (lost)
+        return;
+    answers->clear();
+    answers->chooseItem(0);
+    ui()->actionBegin->trigger();
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    QCOMPARE(shownTracking(), QStringLiteral("0 0 0 0 0 0 0 0"));
+    QVERIFY(window->TPixmap->pixmap().isNull());
+    QCOMPARE(window->RPlot->dataCount(), 0);
+}
+
 // The picture drawn from packets the test makes up.
 void TrackingTest::trackingPicture_data()
 {
@@ -645,15 +688,13 @@ void TrackingTest::histogramBars_data()
     QTest::addColumn<QStringList>("someLabels"); // first and last
     QTest::addColumn<int>("labelCount");
     QTest::addColumn<QColor>("pen");
-    // Percent: the left axis starts at an even share of the pixels.
+    // Percent: the left axis starts at an even share of the pixels. The ticker has a label for
+    // every bin and shows as many as fit (tst_smallscreen).
     QTest::newRow("1 bin") << 0 << 0 << 100.0 << QStringList{"0 to 255", "0 to 255"} << 1 << QColor(Qt::darkRed);
     QTest::newRow("4 bins") << 1 << 2 << 25.0 << QStringList{"0 to 63", "192 to 255"} << 4 << QColor(Qt::darkGreen);
-    QTest::newRow("16 bins: every bin labelled")
-        << 0 << 4 << 6.25 << QStringList{"0 to 15", "240 to 255"} << 16 << QColor(Qt::darkRed);
-    QTest::newRow("32 bins: every fourth") << 1 << 5 << 3.125 << QStringList{"0 to 7", "224 to 231"} << 8
-                                           << QColor(Qt::darkGreen);
-    QTest::newRow("64 bins: every eighth") << 2 << 6 << 1.5625 << QStringList{"0 to 3", "224 to 227"} << 8
-                                           << QColor(Qt::darkBlue);
+    QTest::newRow("16 bins") << 0 << 4 << 6.25 << QStringList{"0 to 15", "240 to 255"} << 16 << QColor(Qt::darkRed);
+    QTest::newRow("32 bins") << 1 << 5 << 3.125 << QStringList{"0 to 7", "248 to 255"} << 32 << QColor(Qt::darkGreen);
+    QTest::newRow("64 bins") << 2 << 6 << 1.5625 << QStringList{"0 to 3", "252 to 255"} << 64 << QColor(Qt::darkBlue);
 }
 
 void TrackingTest::histogramBars()
@@ -680,7 +721,7 @@ void TrackingTest::histogramBars()
     const QStringList labels = tickLabels(plot->xAxis);
     QCOMPARE(labels.size(), labelCount);
     QCOMPARE((QStringList{labels.first(), labels.last()}), someLabels);
-    QCOMPARE(plot->xAxis->tickLabelRotation(), -90.0);
+    QCOMPARE(plot->xAxis->tickLabelRotation(), 0.0);
     QCOMPARE(window->HPlot->pen().color(), pen);
     QCOMPARE(window->HPlot->dataCount(), count);
     QVERIFY(window->needToRescaleGetMean && !window->needToRescaleGetHistogram);
