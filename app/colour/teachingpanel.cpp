@@ -31,6 +31,16 @@ QString percent(double share)
     return QLocale().toString(100 * share, 'g', 3) + QStringLiteral(" %");
 }
 
+// Long texts wrap to the column's width instead of widening it, which would squeeze the picture.
+QLabel* wrappingLabel(const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
 QIcon thumbnail(const Sample& sample)
 {
     QPixmap pixmap(ThumbnailSize);
@@ -117,8 +127,7 @@ TeachingPanel::TeachingPanel(const Host& host, QWidget* parent)
     sliderRow->addWidget(m_slider, 1);
     sliderRow->addWidget(new QLabel(tr("Generous"), this));
     layout->addLayout(sliderRow);
-    m_limit = new QLabel(this);
-    m_limit->setObjectName(QStringLiteral("spillLimitLabel"));
+    m_limit = wrappingLabel(QStringLiteral("spillLimitLabel"), this);
     layout->addWidget(m_limit);
 
     m_plot = new QCustomPlot(this);
@@ -140,13 +149,9 @@ TeachingPanel::TeachingPanel(const Host& host, QWidget* parent)
     m_current->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, ObjectColour, 9));
     layout->addWidget(m_plot);
 
-    m_summary = new QLabel(this);
-    m_summary->setObjectName(QStringLiteral("teachingSummaryLabel"));
-    m_summary->setWordWrap(true);
+    m_summary = wrappingLabel(QStringLiteral("teachingSummaryLabel"), this);
     layout->addWidget(m_summary);
-    m_explanation = new QLabel(this);
-    m_explanation->setObjectName(QStringLiteral("teachingExplanationLabel"));
-    m_explanation->setWordWrap(true);
+    m_explanation = wrappingLabel(QStringLiteral("teachingExplanationLabel"), this);
     m_explanation->hide();
     layout->addWidget(m_explanation);
 
@@ -157,9 +162,7 @@ TeachingPanel::TeachingPanel(const Host& host, QWidget* parent)
     applyRow->addWidget(m_apply);
     applyRow->addStretch();
     layout->addLayout(applyRow);
-    m_check = new QLabel(this);
-    m_check->setObjectName(QStringLiteral("teachingCheckLabel"));
-    m_check->setWordWrap(true);
+    m_check = wrappingLabel(QStringLiteral("teachingCheckLabel"), this);
     layout->addWidget(m_check);
     outer->addStretch();
 
@@ -425,6 +428,15 @@ void TeachingPanel::bitmapCompared(const ColourPreview::Comparison& comparison)
                          .arg(comparison.both)
                          .arg(comparison.cameraOnly)
                          .arg(comparison.previewOnly));
+    // As many marks as predicted but in other places: the scene changed after the picture.
+    const int camera = comparison.both + comparison.cameraOnly;
+    const int predicted = comparison.both + comparison.previewOnly;
+    if (camera > 0 && predicted > 0 && 2 * comparison.both < std::min(camera, predicted)
+        && std::max(camera, predicted) <= 2 * std::min(camera, predicted)) {
+        m_check->setText(m_check->text() + u' '
+                         + tr("The camera marks about as much as predicted, but elsewhere: the object has probably "
+                              "moved since the picture was taken. The live view (F8) checks each new picture."));
+    }
 }
 
 bool TeachingPanel::eventFilter(QObject* watched, QEvent* event)

@@ -258,6 +258,13 @@ void TestTeachingPanel::applyThenCheck()
     f.answer = comparison;
     f.panel.applyButton()->click();
     QVERIFY2(f.panel.checkLabel()->text().contains("13 marked by both"), qPrintable(f.panel.checkLabel()->text()));
+    QVERIFY(!f.panel.checkLabel()->text().contains("moved"));
+
+    // As many marks as predicted, none in the same place: the scene moved after the picture.
+    f.answer = ColourPreview::Comparison{0, 64, 64, 4672, {}};
+    f.panel.applyButton()->click();
+    QVERIFY2(f.panel.checkLabel()->text().contains("moved since the picture was taken"),
+             qPrintable(f.panel.checkLabel()->text()));
 }
 
 QTEST_MAIN(TestTeachingPanel)
