@@ -246,6 +246,9 @@ void TeachingPanel::clearSamples()
 void TeachingPanel::learn()
 {
     showSamples();
+    // The last check was of bounds taught from other samples.
+    if (!m_awaitingCheck)
+        m_check->clear();
     if (m_watcher.isRunning()) {
         m_stale = true;
         return;

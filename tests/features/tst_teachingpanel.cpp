@@ -265,6 +265,10 @@ void TestTeachingPanel::applyThenCheck()
     f.panel.applyButton()->click();
     QVERIFY2(f.panel.checkLabel()->text().contains("moved since the picture was taken"),
              qPrintable(f.panel.checkLabel()->text()));
+
+    // Another sample: the check was of the bounds before it.
+    f.panel.boxDrawn({0, 0, 10, 10}, true);
+    QVERIFY(f.panel.checkLabel()->text().isEmpty());
 }
 
 QTEST_MAIN(TestTeachingPanel)
