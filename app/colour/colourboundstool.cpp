@@ -111,7 +111,10 @@ void ColourBoundsTool::show()
 bool ColourBoundsTool::eventFilter(QObject* watched, QEvent* event)
 {
     const bool shownOrHidden = event->type() == QEvent::Show || event->type() == QEvent::Hide;
-    if ((watched == m_dialog || watched == m_panelEditor) && shownOrHidden) {
+    // The panel's editor sends events while it is being destroyed too, when it is no longer a
+    // ColourBoundsEditor and the guarded pointer must not be read.
+    const bool panelEditor = qobject_cast<ColourBoundsEditor*>(watched) && watched == m_panelEditor;
+    if (shownOrHidden && (watched == m_dialog || panelEditor)) {
         // Coming into sight: the preview may be behind what the spin boxes hold.
         if (event->type() == QEvent::Show && m_throttle)
             m_throttle->request();
