@@ -104,7 +104,8 @@ Scene makeScene(int target, const Light& light, bool busy)
 
     Scene result;
     static const char* const names[] = {"green", "blue", "red"};
-    result.name = QByteArray(target < 3 ? names[target] : "object") + '_' + light.name + '_' + (busy ? "busy" : "plain");
+    result.name = (target < 3 ? QByteArray(names[target]) : "object" + QByteArray::number(target + 1)) + '_'
+        + light.name + '_' + (busy ? "busy" : "plain");
     result.frame = QImage(Width, Height, QImage::Format_RGB16);
     result.object.resize(size_t(Width) * Height);
     for (int y = 0; y < Height; ++y) {
@@ -221,7 +222,8 @@ int main(int argc, char** argv)
     std::vector<Marks> formula, teacher;
     std::vector<double> teachMs, curveMs;
     int possible = 0, met = 0, worseOnBoth = 0;
-    for (int target = 0; target < 3; ++target) {
+    const int objects = int(sim::Scene::standard().objects().size());
+    for (int target = 0; target < objects; ++target) {
         for (const Light& light : Lights) {
             for (bool busy : {false, true}) {
                 const Scene scene = makeScene(target, light, busy);
