@@ -6,12 +6,14 @@
 #include "colour/colourboundstool.h"
 #include "colour/teachingpanel.h"
 #include "simcamera.h"
+#include "viewing/liveview.h"
 
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 class TeachingTest : public WindowFixture
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void cleanup() { cleanupFixture(); }
     void teachApplyAndCheck();
     void samplesOfTwoPictures();
+    void samplesOfLivePictures();
 
 private:
     TeachingPanel* panel() const { return window->teaching; }
@@ -121,6 +124,47 @@ void TeachingTest::samplesOfTwoPictures()
     // No background marked: the rest of each picture is.
     QVERIFY(panel()->lesson().implicitBackground);
     QVERIFY(panel()->lesson().separates);
+}
+
+// Boxes dragged on two live pictures while the live view runs: each keeps its own picture,
+// as small as the live view's.
+void TeachingTest::samplesOfLivePictures()
+{
+    connectToSimulator();
+    panel()->markButton()->click();
+    LiveView* live = window->liveView;
+    int firstAt = -1;
+    QTimer looker;
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        if (firstAt < 0 && live->framesShown() >= 1) {
+            firstAt = live->framesShown();
+            drag({10, 10, 20, 15});
+        } else if (firstAt >= 0 && panel()->samples().size() == 1 && live->framesShown() >= firstAt + 2) {
+            drag({40, 30, 10, 10}, Qt::ShiftModifier);
+        }
+        // However the test goes, the live view ends.
+        if ((panel()->samples().size() == 2 || live->framesShown() > 40) && live->isRunning())
+            live->stop();
+    });
+    looker.start(5);
+    live->action()->trigger();
+    looker.stop();
+    QVERIFY(!live->isRunning());
+    QVERIFY(learnt());
+    QCOMPARE(answers->describe(), QString());
+
+    const QList<BoundsTeacher::Sample>& samples = panel()->samples();
+    QCOMPARE(samples.size(), 2);
+    QVERIFY(samples[0].frame != samples[1].frame);
+    for (const BoundsTeacher::Sample& sample : samples)
+        QCOMPARE(sample.picture.size(), live->resolution());
+    // The box as dragged, give or take the pixel each edge lands on.
+    const QRect area = samples[0].area();
+    QVERIFY2(QRect(8, 8, 24, 19).contains(area) && area.contains(QRect(12, 12, 16, 11)),
+             qPrintable(QStringLiteral("%1,%2 %3 x %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())));
+    QCOMPARE(samples[1].kind, BoundsTeacher::Sample::Kind::Exclude);
+    QVERIFY2(panel()->sampleList()->item(1)->text().startsWith(QStringLiteral("Background 2, picture 2")),
+             qPrintable(panel()->sampleList()->item(1)->text()));
 }
 
 QTEST_MAIN(TeachingTest)
