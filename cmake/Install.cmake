@@ -52,8 +52,14 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/Tarsic4ConfigVersion.cmake 
 install(FILES ${CMAKE_BINARY_DIR}/Tarsic4Config.cmake ${CMAKE_BINARY_DIR}/Tarsic4ConfigVersion.cmake
         DESTINATION ${TARSIC4_CMAKE_DIR})
 
-# pkg-config: found wherever the tree is installed, relative to the .pc file.
-file(RELATIVE_PATH TARSIC4_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+# pkg-config: found wherever the tree is installed, relative to the .pc file; in /usr (the
+# Debian packages) the plain prefix, so that pkg-config leaves out the system's own folders.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(TARSIC4_PC_PREFIX /usr)
+else()
+    file(RELATIVE_PATH TARSIC4_PC_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+    set(TARSIC4_PC_PREFIX "\${pcfiledir}/${TARSIC4_PC_PREFIX}")
+endif()
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tarsic4.pc.in ${CMAKE_BINARY_DIR}/tarsic4.pc @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/tarsic4-image.pc.in ${CMAKE_BINARY_DIR}/tarsic4-image.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tarsic4.pc ${CMAKE_BINARY_DIR}/tarsic4-image.pc

@@ -66,9 +66,58 @@ if [ -e "$dev" ]; then
     fi
 fi
 
-# --fail-on error,warning: informational tags are shown and judged in the overrides.
+# Manual pages and completion go with the program they describe.
+holds() {
+    local package=$1 path=$2
+    [ -e "$work/${package}_${version}_${arch}.deb" ] || return 0
+    grep -q -- "$path" <<<"$(dpkg-deb -c "$work/${package}_${version}_${arch}.deb")" || problem "$package lacks $path"
+}
+holds tarsic4gui ' \./usr/bin/tarsic4gui$'
+holds tarsic4gui '/usr/share/man/man1/tarsic4gui\.1\.gz$'
+holds tarsic4gui '/usr/share/tarsic4gui/manual/index\.html$'
+holds tarsic4-tools ' \./usr/bin/tarsic4$'
+holds tarsic4-tools ' \./usr/bin/tarsic4-sim$'
+holds tarsic4-tools '/usr/share/man/man1/tarsic4\.1\.gz$'
+holds tarsic4-tools '/usr/share/man/man1/tarsic4-sim\.1\.gz$'
+holds tarsic4-tools '/usr/share/bash-completion/completions/tarsic4$'
+
+# Unpacked side by side, as installed: the programs start, the Python module imports with the
+# packaged library, and the example builds against the -dev package.
+root="$work/root"
+mkdir -p "$root"
+for deb in "$work"/*.deb; do
+    case "$deb" in *-dbgsym_*) ;; *) dpkg-deb -x "$deb" "$root" ;; esac
+done
+libdir="$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+for program in tarsic4gui tarsic4 tarsic4-sim; do
+    [ -x "$root/usr/bin/$program" ] || continue
+    shown=$(LD_LIBRARY_PATH="$libdir" QT_QPA_PLATFORM=offscreen "$root/usr/bin/$program" --version 2>&1)
+    [ "$shown" = "$program $version" ] || problem "$program --version printed: $shown"
+done
+if [ -d "$root/usr/lib/python3/dist-packages/tarsic4" ]; then
+    shown=$(cd "$work" && LD_LIBRARY_PATH="$libdir" PYTHONPATH="$root/usr/lib/python3/dist-packages" \
+        /usr/bin/python3 -c 'import tarsic4; print(tarsic4.__file__, tarsic4.__version__)' 2>&1)
+    [ "$shown" = "$root/usr/lib/python3/dist-packages/tarsic4/__init__.py $version" ] \
+        || problem "the packaged Python module does not import: $shown"
+fi
+if [ -d "$libdir/cmake/Tarsic4" ]; then
+    if ! { cmake -S "$root/usr/share/doc/libtarsic4-dev/examples" -B "$work/example" \
+               -DCMAKE_PREFIX_PATH="$root/usr" && cmake --build "$work/example"; } >"$work/example.log" 2>&1; then
+        problem "the example does not build against libtarsic4-dev: $(tail -n 20 "$work/example.log")"
+    fi
+    # The plain prefix in /usr: no system folder in the flags.
+    flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs tarsic4)
+    case " $flags " in
+        *" -I/usr/include "*|*" -L/usr/lib/"*|*pcfiledir*|*"/../"*) problem "pkg-config's flags name system folders: $flags" ;;
+    esac
+fi
+
+# Every tag of every kind, informational ones included, is fixed or judged with a reason in
+# the overrides; the .changes brings every package with it. (With --show-overrides, lintian
+# would count the judged informational tags as failures.)
 echo "lintian:"
-lintian --fail-on error,warning --display-info --show-overrides "$work"/*.deb || problem "lintian reports errors or warnings (above)"
+lintian --fail-on error,warning,info --display-info "$work"/*.changes \
+    || problem "lintian reports tags (above) that are neither fixed nor judged in an override"
 echo "(end of lintian)"
 [ $status -eq 0 ] && echo "packages: $(cd "$work" && ls *.deb | tr '\n' ' ')"
 exit $status
