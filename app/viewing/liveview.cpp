@@ -135,6 +135,7 @@ void LiveView::start()
     m_host.setProgressQuiet(true);
     showRate();
     m_rate->show();
+    Q_EMIT runningChanged(true);
 
     run();
 
@@ -145,6 +146,7 @@ void LiveView::start()
     m_rate->hide();
     m_host.setProgressQuiet(false);
     m_host.ended();
+    Q_EMIT runningChanged(false);
     m_host.unlock();
     // The action that ended it runs once the loops of this session have unwound.
     if (m_next) {

@@ -100,6 +100,8 @@ public:
 
 Q_SIGNALS:
     void trackingChanged(LiveView::Tracking mode);
+    // A session began or ended.
+    void runningChanged(bool running);
 
 private:
     void start();

@@ -98,6 +98,7 @@ MainWindow::MainWindow(QWidget* parent)
     setUpLongCalls();
     setUpColourBoundsEditor();
     setUpWorkspace();
+    setUpLiveTrackingStops();
     setUpStreamDisplay();
     setUpExplorer();
     setUpDiskTab();

@@ -317,6 +317,8 @@ private:
     // the frame, and handed to the Tracking tab as a stream's packets are.
     bool receiveTracking(const QString& title, int mode);
     void liveViewEnded();
+    // The results stop coming (tracking off, or the live view over): their stream ends.
+    void endLiveTrackingStream();
     LiveTracking* liveTracking = nullptr;
     bool liveTrackingShownAsStream = false;
     // Another camera action while the live view runs: ends it, then runs that action
@@ -371,6 +373,8 @@ private:
     void fetchPacket(PacketType kind);
     void showPacket();
     void disableStopButtons();
+    // Track Color's and Track Window's Stop while the live view tracks.
+    void setUpLiveTrackingStops();
     // The end of every stream: plot movable again, idle command, unlock.
     void finishStream();
     // The Tracking View at the camera's shape, in its box.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 
 #include <qcustomplot.h>
 
@@ -115,6 +116,25 @@ void MainWindow::trackWindow()
     if (startStream(title, TYPE_T, ui->TWStopPushButton, trackWindowWrapper, ui->TWRedRangeSpinBox->value(),
                     ui->TWGreenRangeSpinBox->value(), ui->TWBlueRangeSpinBox->value()))
         ui->mfCheckBox->setChecked(false);
+}
+
+void MainWindow::setUpLiveTrackingStops()
+{
+    // While the live view tracks, the Stop of its mode ends the tracking as the workspace's
+    // Off does; the live view goes on with pictures alone.
+    const auto showStops = [this] {
+        const bool tracking = liveView->isTracking();
+        ui->TCStopPushButton->setEnabled(tracking && liveView->tracking() == LiveView::Tracking::Colour);
+        ui->TWStopPushButton->setEnabled(tracking && liveView->tracking() == LiveView::Tracking::Window);
+    };
+    connect(liveView, &LiveView::trackingChanged, this, showStops);
+    connect(liveView, &LiveView::runningChanged, this, showStops);
+    for (QPushButton* stop : {ui->TCStopPushButton, ui->TWStopPushButton}) {
+        connect(stop, &QPushButton::clicked, this, [this] {
+            if (liveView->isTracking())
+                liveView->setTracking(LiveView::Tracking::Off);
+        });
+    }
 }
 
 void MainWindow::getMean()

@@ -148,8 +148,10 @@ void MainWindow::setUpWorkspace()
     liveTracking = new LiveTracking(liveView, SFPixmap, this);
     workspace->addSection(tr("Tracking"), QStringLiteral("liveTrackingControl"), liveTracking->section());
     connect(liveView, &LiveView::trackingChanged, this, [this](LiveView::Tracking mode) {
-        if (mode == LiveView::Tracking::Off)
+        if (mode == LiveView::Tracking::Off) {
             liveTracking->clear();
+            endLiveTrackingStream();
+        }
     });
     workspace->orderTabs();
 
@@ -248,6 +250,11 @@ void MainWindow::liveViewEnded()
     liveTracking->clear();
     if (SBPixmap->isStale())
         clearBitmap();
+    endLiveTrackingStream();
+}
+
+void MainWindow::endLiveTrackingStream()
+{
     if (liveTrackingShownAsStream) {
         liveTrackingShownAsStream = false;
         streamDisplay->streamEnded();

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void wholeAtSmallScreen();
     void tabOrderReadsLikeTheLayout();
     void trackingInTheLivePicture();
+    void trackingTabStopEndsLiveTracking();
     void newFrameNeverShowsAnOlderBitmap();
     void smallRectangleMoves();
     void readoutUnderThePointer();
@@ -122,6 +123,7 @@ void WorkspaceTest::trackingInTheLivePicture()
     LiveTracking* tracking = window->liveTracking;
     QRectF drawn, expected;
     bool overCompleteFrame = false;
+    bool stopOffered = false;
     int resultsSeen = 0;
     QTimer looker;
     QObject::connect(&looker, &QTimer::timeout, [&] {
@@ -135,6 +137,7 @@ void WorkspaceTest::trackingInTheLivePicture()
             expected = QRectF(QPointF(t.x1 * sx, t.y1 * sy), QPointF((t.x2 + 1) * sx, (t.y2 + 1) * sy));
             drawn = tracking->boxInFrame();
             overCompleteFrame = window->progressiveFrame.columnsReceived() == int(frame.width());
+            stopOffered = ui()->TCStopPushButton->isEnabled() && !ui()->TWStopPushButton->isEnabled();
         }
         if (live->framesShown() > 30 || (resultsSeen > 0 && live->cyclesDone() >= 6))
             live->stop();
@@ -148,6 +151,8 @@ void WorkspaceTest::trackingInTheLivePicture()
     QVERIFY(resultsSeen > 0);
     QCOMPARE(drawn, expected);
     QVERIFY(overCompleteFrame);
+    QVERIFY(stopOffered);
+    QVERIFY(!ui()->TCStopPushButton->isEnabled());
     QCOMPARE(window->liveTracking->modeBox()->currentIndex(), 1);
     QVERIFY2(tracking->numbers().contains(QStringLiteral("Centroid %1, %2").arg(window->trackingData.mx).arg(window->trackingData.my)),
              qPrintable(tracking->numbers()));
@@ -157,6 +162,81 @@ void WorkspaceTest::trackingInTheLivePicture()
     QVERIFY(!tracking->shown());
     QVERIFY(!window->SFPixmap->pixmap().isNull());
     QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
+    ui()->actionSend_Bitmap->trigger();
+    QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
+}
+
+// While the live view tracks, the Tracking tab's Stop of that mode ends the tracking, as the
+// workspace's Off does: the box goes, the live view goes on with pictures alone.
+void WorkspaceTest::trackingTabStopEndsLiveTracking()
+{
+    connectToSimulator();
+    LiveView* live = window->liveView;
+    QAbstractButton* colourStop = ui()->TCStopPushButton;
+    QAbstractButton* windowStop = ui()->TWStopPushButton;
+    // Which Stop is on, and what the live view tracks: "CW mode".
+    const auto stops = [&] {
+        return QStringLiteral("%1%2 %3")
+            .arg(colourStop->isEnabled() ? QLatin1Char('C') : QLatin1Char('-'))
+            .arg(windowStop->isEnabled() ? QLatin1Char('W') : QLatin1Char('-'))
+            .arg(int(live->tracking()));
+    };
+    QStringList seen;
+    int step = 0, framesAtStop = 0, results = 0;
+    bool boxAfterStop = false, rateShownAfterStop = true;
+    // A result of the mode just chosen has come.
+    const auto resultCame = [&] { return window->streamDisplay->packetsCounted() > results; };
+    QTimer looker;
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        switch (step) {
+        case 0:
+            if (live->framesShown() < 1)
+                return;
+            seen << stops();
+            ui()->TCStartPushButton->click();
+            break;
+        case 1:
+            if (!resultCame())
+                return;
+            seen << stops();
+            results = window->streamDisplay->packetsCounted();
+            ui()->TWStartPushButton->click();
+            break;
+        case 2:
+            if (!resultCame())
+                return;
+            seen << stops();
+            windowStop->click();
+            seen << stops();
+            framesAtStop = live->framesShown();
+            rateShownAfterStop = window->streamDisplay->packetRateLabel()->isVisible();
+            break;
+        case 3:
+            boxAfterStop = boxAfterStop || window->liveTracking->shown();
+            if (live->framesShown() < framesAtStop + 3)
+                return;
+            live->stop();
+            break;
+        default:
+            return;
+        }
+        ++step;
+    });
+    looker.start(2);
+    live->action()->trigger();
+    looker.stop();
+
+    QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
+    QCOMPARE(seen, (QStringList{QStringLiteral("-- 0"), QStringLiteral("C- 1"), QStringLiteral("-W 2"),
+                                QStringLiteral("-- 0")}));
+    QCOMPARE(step, 4);
+    // Its results are over, as a stream's are.
+    QVERIFY(!boxAfterStop);
+    QVERIFY(!rateShownAfterStop);
+    QCOMPARE(window->liveTracking->modeBox()->currentIndex(), 0);
+    QVERIFY(!colourStop->isEnabled() && !windowStop->isEnabled());
+    QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
+    // The camera is idle: a bitmap comes as usual.
     ui()->actionSend_Bitmap->trigger();
     QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
 }
