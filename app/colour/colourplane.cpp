@@ -2,6 +2,7 @@
 
 #include "colour/colourbounds.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,8 +15,11 @@
 namespace {
 // How near an edge (in widget pixels) a press takes hold of it.
 constexpr double GripDistance = 6.0;
-// Room at the left and below for the axis name and the ticks' values.
+// Room below for the ticks' values and the axis name.
 constexpr double Margin = 30.0;
+// Between the upwards name and the values, and between a value and its tick.
+constexpr double Gap = 3.0;
+constexpr double TickLength = 3.0;
 
 // Bits of a channel in RGB565 and the step in camera values.
 int levels(ColourPlane::Channel c)
@@ -131,10 +135,43 @@ void ColourPlane::setSpans(const Span& across, const Span& upwards)
     update();
 }
 
+QFont ColourPlane::valueFont() const
+{
+    QFont small = font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+    return small;
+}
+
+double ColourPlane::leftMargin() const
+{
+    // The upwards name, then the widest value, then the tick: they never touch at any font.
+    const double name = QFontMetricsF(font()).height();
+    const double value = QFontMetricsF(valueFont()).horizontalAdvance(QStringLiteral("255"));
+    return name + Gap + value + Gap + TickLength;
+}
+
 QRectF ColourPlane::plotArea() const
 {
-    const double side = std::max(10.0, std::min(width() - Margin - 6, height() - Margin - 6));
-    return QRectF(Margin, 6, side, side);
+    const double left = leftMargin();
+    const double side = std::max(10.0, std::min(width() - left - 6, height() - Margin - 6));
+    return QRectF(left, 6, side, side);
+}
+
+QRectF ColourPlane::upwardsNameRect() const
+{
+    const QRectF area = plotArea();
+    return QRectF(0, area.top(), QFontMetricsF(font()).height(), area.height());
+}
+
+QRectF ColourPlane::upwardsValueRect(int value) const
+{
+    const QRectF area = plotArea();
+    const double height = QFontMetricsF(valueFont()).height();
+    const double y = pointOf(0, value == 255 ? 256 : value).y();
+    // The ends inside the axis, the middle centred on its tick.
+    const double top = value == 255 ? y : value == 0 ? y - height : y - height / 2;
+    const double left = upwardsNameRect().right() + Gap;
+    return QRectF(left, top, area.left() - TickLength - Gap - left, height);
 }
 
 QPointF ColourPlane::pointOf(double acrossValue, double upwardsValue) const
@@ -311,30 +348,27 @@ void ColourPlane::paintEvent(QPaintEvent*)
     painter.drawRect(area);
 
     // Ticks with their values; the names outside them: across below, upwards at the left.
-    QFont small = font();
-    small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
-    painter.setFont(small);
+    painter.setFont(valueFont());
     const int ticks[] = {0, 128, 255};
     for (int value : ticks) {
         const double at = value == 255 ? 256 : value;
         const QPointF below = pointOf(at, 0);
-        painter.drawLine(below, below + QPointF(0, 3));
+        painter.drawLine(below, below + QPointF(0, TickLength));
         const Qt::Alignment across = value == 0 ? Qt::AlignLeft : value == 255 ? Qt::AlignRight : Qt::AlignHCenter;
-        painter.drawText(QRectF(below.x() - (value == 255 ? 30 : value == 0 ? 0 : 15), below.y() + 3, 30, 11),
+        painter.drawText(QRectF(below.x() - (value == 255 ? 30 : value == 0 ? 0 : 15), below.y() + TickLength, 30, 11),
                          across | Qt::AlignTop, QString::number(value));
         const QPointF left = pointOf(0, at);
-        painter.drawLine(left, left - QPointF(3, 0));
-        const Qt::Alignment upwards = value == 0 ? Qt::AlignBottom : value == 255 ? Qt::AlignTop : Qt::AlignVCenter;
-        painter.drawText(QRectF(0, left.y() - (value == 255 ? 0 : value == 0 ? 11 : 6), area.left() - 4, 12),
-                         Qt::AlignRight | upwards, QString::number(value));
+        painter.drawLine(left, left - QPointF(TickLength, 0));
+        painter.drawText(upwardsValueRect(value), Qt::AlignRight | Qt::AlignVCenter, QString::number(value));
     }
     painter.setFont(font());
     painter.drawText(QRectF(area.left(), area.bottom() + 12, area.width(), Margin - 12), Qt::AlignCenter,
                      channelName(m_channels[0]));
+    const QRectF name = upwardsNameRect();
     painter.save();
-    painter.translate(0, area.bottom());
+    painter.translate(name.left(), name.bottom());
     painter.rotate(-90);
-    painter.drawText(QRectF(0, 0, area.height(), Margin - 18), Qt::AlignCenter, channelName(m_channels[1]));
+    painter.drawText(QRectF(0, 0, name.height(), name.width()), Qt::AlignCenter, channelName(m_channels[1]));
     painter.restore();
 
     const QRectF box = boxOf(m_spans);

@@ -41,6 +41,11 @@ public:
     // The widget point of a channel pair (0 ... 255 each), for drawing and for tests.
     QPointF pointOf(double acrossValue, double upwardsValue) const;
     QRectF plotArea() const;
+    // Where the upwards axis's name and a tick's value (0, 128, 255) are written.
+    QRectF upwardsNameRect() const;
+    QRectF upwardsValueRect(int value) const;
+    // The ticks' values are written smaller than the names.
+    QFont valueFont() const;
 
     // The side it asks for; 240 unless set.
     void setPreferredSide(int side);
@@ -72,6 +77,7 @@ private:
     QPointF valuesAt(const QPointF& point) const;
     void updateCursor(const QPointF& point);
     QImage background() const;
+    double leftMargin() const;
 
     std::array<Channel, 2> m_channels;
     std::array<Span, 2> m_spans;

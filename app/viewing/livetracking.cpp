@@ -19,6 +19,8 @@ constexpr double TrackingHeight = 120;
 
 // Light on dark, so that it reads over any picture.
 const QColor BoxColour(255, 64, 64);
+// Room around the numbers on their plate, in screen pixels.
+constexpr double LabelPadding = 3;
 
 } // namespace
 
@@ -57,11 +59,16 @@ LiveTracking::LiveTracking(LiveView* live, QGraphicsPixmapItem* frameLayer, QObj
     m_centroid = new QGraphicsPathItem(frameLayer);
     m_centroid->setFlag(QGraphicsItem::ItemIgnoresParentOpacity);
     m_centroid->setZValue(2);
-    m_label = new QGraphicsSimpleTextItem(frameLayer);
-    m_label->setFlags(QGraphicsItem::ItemIgnoresParentOpacity | QGraphicsItem::ItemIgnoresTransformations);
-    m_label->setZValue(2);
+    // The numbers on a dark plate of their own, so they read on grey, light and busy
+    // pictures alike; at the same size at any zoom.
+    m_plate = new QGraphicsRectItem(frameLayer);
+    m_plate->setFlags(QGraphicsItem::ItemIgnoresParentOpacity | QGraphicsItem::ItemIgnoresTransformations);
+    m_plate->setZValue(2);
+    m_plate->setPen(Qt::NoPen);
+    m_plate->setBrush(QColor(0, 0, 0, 190));
+    m_label = new QGraphicsSimpleTextItem(m_plate);
     m_label->setBrush(Qt::white);
-    m_label->setPen(QPen(Qt::black, 0));
+    m_label->setPos(LabelPadding, 1);
     clear();
     showMode(live->tracking());
 }
@@ -98,7 +105,8 @@ void LiveTracking::show(const Tarsic4_tracking_data_t& result, QSize frame)
     cross.lineTo(centre + QPointF(0, arm));
     m_centroid->setPath(cross);
     m_label->setText(tr("%1, %2  %3 px  conf. %4").arg(result.mx).arg(result.my).arg(result.pixels).arg(result.confidence));
-    m_label->setPos(m_box->rect().bottomLeft());
+    m_plate->setRect(QRectF(QPointF(0, 0), m_label->boundingRect().size() + QSizeF(2 * LabelPadding, 2)));
+    m_plate->setPos(m_box->rect().bottomLeft());
     m_numbers->setText(tr("Centroid %1, %2; box %3, %4 to %5, %6; %7 pixels; confidence %8 (in the camera's "
                           "160 x 120 image)")
                            .arg(result.mx)
@@ -109,7 +117,7 @@ void LiveTracking::show(const Tarsic4_tracking_data_t& result, QSize frame)
                            .arg(result.y2)
                            .arg(result.pixels)
                            .arg(result.confidence));
-    for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{m_box, m_centroid, m_label})
+    for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{m_box, m_centroid, m_plate})
         item->setVisible(true);
     m_shown = true;
     setCurrent(true);
@@ -125,7 +133,7 @@ void LiveTracking::setCurrent(bool current)
     QPen crossPen(Qt::white, 2);
     crossPen.setCosmetic(true);
     m_centroid->setPen(crossPen);
-    m_label->setOpacity(current ? 1.0 : 0.5);
+    m_plate->setOpacity(current ? 1.0 : 0.5);
 }
 
 void LiveTracking::frameStarted()
@@ -136,7 +144,7 @@ void LiveTracking::frameStarted()
 
 void LiveTracking::clear()
 {
-    for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{m_box, m_centroid, m_label})
+    for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{m_box, m_centroid, m_plate})
         item->setVisible(false);
     m_box->setRect(QRectF());
     m_shown = false;

@@ -44,6 +44,8 @@ public:
     QRectF boxInFrame() const;
     QPointF centroidInFrame() const;
     QString numbers() const;
+    // The numbers beside the box, on their plate.
+    const QGraphicsRectItem* labelPlate() const { return m_plate; }
 
 private:
     void showMode(LiveView::Tracking mode);
@@ -55,6 +57,7 @@ private:
     QLabel* m_numbers;
     QGraphicsRectItem* m_box;
     QGraphicsPathItem* m_centroid;
+    QGraphicsRectItem* m_plate;
     QGraphicsSimpleTextItem* m_label;
     bool m_shown = false;
 };

@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "colour/colourboundstool.h"
+#include "colour/colourplane.h"
 #include "tracking/streamdisplay.h"
 #include "viewing/livetracking.h"
 #include "viewing/pixelreadout.h"
@@ -11,7 +12,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QScrollArea>
@@ -39,6 +43,23 @@ private Q_SLOTS:
     void selectionFromTheKeyboard();
 
 private:
+    // The strongest mark the camera's bitmap layer paints from that bitmap column on, as
+    // alpha; 0 where it paints nothing.
+    static int strongestMark(BitmapLayer* layer, int fromColumn = 0)
+    {
+        QImage image(80, 60, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        layer->paint(&painter, nullptr, nullptr);
+        painter.end();
+        int strongest = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = fromColumn; x < image.width(); ++x)
+                strongest = std::max(strongest, qAlpha(image.pixel(x, y)));
+        }
+        return strongest;
+    }
+
     // The controls of the workspace that take the keyboard, as they show.
     QList<QWidget*> panelControls() const
     {
@@ -82,6 +103,17 @@ void WorkspaceTest::wholeAtSmallScreen()
     const QSize picture = ui()->imageView->viewport()->size();
     QVERIFY2(picture.width() >= 500 && picture.height() >= 375,
              qPrintable(QStringLiteral("picture %1x%2").arg(picture.width()).arg(picture.height())));
+    // The compact planes' values fit beside their ticks, clear of the upwards axis's name.
+    for (int i = 0; i < 3; ++i) {
+        const ColourPlane* plane = window->colourBounds->panelEditor()->plane(i);
+        const QRectF name = plane->upwardsNameRect();
+        QVERIFY(name.width() >= QFontMetricsF(plane->font()).height());
+        for (int value : {0, 128, 255}) {
+            const QRectF at = plane->upwardsValueRect(value);
+            QVERIFY2(!at.intersects(name) && at.right() < plane->plotArea().left(), qPrintable(QString::number(value)));
+            QVERIFY(QFontMetricsF(plane->valueFont()).horizontalAdvance(QString::number(value)) <= at.width());
+        }
+    }
 }
 
 // Tab from the picture goes through the workspace's sections top to bottom, each row from
@@ -124,6 +156,7 @@ void WorkspaceTest::trackingInTheLivePicture()
     QRectF drawn, expected;
     bool overCompleteFrame = false;
     bool stopOffered = false;
+    bool numbersOnPlate = false;
     int resultsSeen = 0;
     QTimer looker;
     QObject::connect(&looker, &QTimer::timeout, [&] {
@@ -138,6 +171,11 @@ void WorkspaceTest::trackingInTheLivePicture()
             drawn = tracking->boxInFrame();
             overCompleteFrame = window->progressiveFrame.columnsReceived() == int(frame.width());
             stopOffered = ui()->TCStopPushButton->isEnabled() && !ui()->TWStopPushButton->isEnabled();
+            // The numbers on a dark plate of their own, whatever the picture under them.
+            const QGraphicsRectItem* plate = tracking->labelPlate();
+            numbersOnPlate = plate->isVisible() && plate->brush().color().alpha() >= 160
+                && plate->brush().color().lightness() < 60 && !plate->childItems().isEmpty()
+                && plate->rect().contains(plate->childItems().first()->mapRectToParent(plate->childItems().first()->boundingRect()));
         }
         if (live->framesShown() > 30 || (resultsSeen > 0 && live->cyclesDone() >= 6))
             live->stop();
@@ -152,6 +190,7 @@ void WorkspaceTest::trackingInTheLivePicture()
     QCOMPARE(drawn, expected);
     QVERIFY(overCompleteFrame);
     QVERIFY(stopOffered);
+    QVERIFY(numbersOnPlate);
     QVERIFY(!ui()->TCStopPushButton->isEnabled());
     QCOMPARE(window->liveTracking->modeBox()->currentIndex(), 1);
     QVERIFY2(tracking->numbers().contains(QStringLiteral("Centroid %1, %2").arg(window->trackingData.mx).arg(window->trackingData.my)),
@@ -254,19 +293,30 @@ void WorkspaceTest::newFrameNeverShowsAnOlderBitmap()
     QVERIFY(!window->SBPixmap->pixmap().isNull());
     QVERIFY(!window->SBPixmap->isStale());
     QCOMPARE(window->SBPixmap->shownColumns(), 80);
+    // The camera's bounds take every pixel: hatched lines in the full colour over all of it.
+    const int fresh = strongestMark(window->SBPixmap);
+    QVERIFY2(fresh > 200, qPrintable(QString::number(fresh)));
 
+    // While the next frame fills in, the old bitmap is still there, but faint.
+    int whileFilling = -1;
     bool staleWhileFilling = false;
     QTimer looker;
     QObject::connect(&looker, &QTimer::timeout, [&] {
-        if (window->frameFilling && !window->SBPixmap->pixmap().isNull())
+        if (whileFilling < 0 && window->frameFilling && window->progressiveFrame.columnsReceived() > 0) {
             staleWhileFilling = window->SBPixmap->isStale();
+            whileFilling = strongestMark(window->SBPixmap);
+        }
     });
     looker.start(1);
     ui()->actionSend_Frame->trigger();
     looker.stop();
+    QVERIFY(staleWhileFilling);
+    QVERIFY2(whileFilling > 0 && whileFilling < fresh / 2,
+             qPrintable(QStringLiteral("%1 against %2").arg(whileFilling).arg(fresh)));
+    // Once the frame is whole, the bitmap of the one before is gone.
     QVERIFY(window->SBPixmap->pixmap().isNull());
+    QCOMPARE(strongestMark(window->SBPixmap), 0);
     QVERIFY(!ui()->actionSave_Bitmap->isEnabled());
-    Q_UNUSED(staleWhileFilling);
 
     // Stopped after some columns: the next bitmap covers those only.
     QTimer stopper;
@@ -288,6 +338,9 @@ void WorkspaceTest::newFrameNeverShowsAnOlderBitmap()
     ui()->actionSend_Bitmap->trigger();
     QVERIFY2(answers->seen().isEmpty() || answers->describe().isEmpty(), qPrintable(answers->describe()));
     QCOMPARE(window->SBPixmap->shownColumns(), came * 80 / 160);
+    // Marked in full over the columns that came, nothing over the rest.
+    QVERIFY(strongestMark(window->SBPixmap) > 200);
+    QCOMPARE(strongestMark(window->SBPixmap, came * 80 / 160), 0);
 }
 
 // Bounds taught from a flat object are a step or two wide: the rectangle still moves when
