@@ -49,6 +49,7 @@ class TrafficDock;
 class RedrawThrottle;
 class StreamDisplay;
 class TeachingPanel;
+class UnsentBounds;
 class Ui_MainWindow;
 class WindowPreferences;
 class PlotBarTips;
@@ -326,6 +327,8 @@ private:
     bool endLiveViewFor(QObject* trigger);
     // The camera's bounds, as last accepted, take in every colour.
     bool boundsTakeEverything() const;
+    // The camera's bounds, as last accepted, are not these.
+    bool latchedBoundsDiffer(const ColourBounds::Bounds& bounds) const;
     // The status bar's hint how to teach a colour while nothing is taught.
     void updateTeachHint();
     QLabel* teachHint = nullptr;
@@ -352,6 +355,10 @@ private:
     // Teaching by examples (colour/teachingpanel.h), a section of the workspace.
     void setUpTeaching();
     TeachingPanel* teaching = nullptr;
+    // Bounds taught without a camera (viewing/unsentbounds.h), offered once connected.
+    UnsentBounds* unsentBounds = nullptr;
+    // Connecting resets the bounds: those taught before are kept aside for Apply.
+    void keepTaughtBounds(const ColourBounds::Bounds& taught);
 
     // Tracking tab (mainwindow_tracking.cpp)
     // A stream start: lock (or report busy) and stop status polling first.

@@ -3,6 +3,7 @@
 #include "window/mainwindow.h"
 
 #include "calls/wrappers.h"
+#include "colour/colourboundstool.h"
 #include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
 #include "connection/portdialog.h"
@@ -78,7 +79,10 @@ void MainWindow::begin()
             connecting = false;
             if (GUIResult >= 0) {
                 settings.setLastPort(port);
+                // The reset shows the camera's bounds; those taught meanwhile wait for Apply.
+                const ColourBounds::Bounds taught = colourBounds->bounds();
                 enableGraphicalUserInterace();
+                keepTaughtBounds(taught);
             } else {
                 // Told once the window says it is not connected.
                 disableGraphicalUserInterace();

@@ -19,6 +19,7 @@
 #include "viewing/markstyle.h"
 #include "viewing/pixelreadout.h"
 #include "viewing/selectionkeys.h"
+#include "viewing/unsentbounds.h"
 #include "viewing/liveview.h"
 #include "viewing/picturefiles.h"
 #include "viewing/workspacepanel.h"
@@ -125,6 +126,18 @@ void MainWindow::setUpWorkspace()
     workspace = new WorkspacePanel(controls, this);
     ui->liveButton->setDefaultAction(ui->actionLive);
     workspace->addToTeaching(colourBounds->panelEditor());
+    UnsentBounds::Host unsent;
+    unsent.apply = [this](const ColourBounds::Bounds& bounds) {
+        if (ui->actionEnd->isEnabled())
+            showBounds(bounds);
+        if (!applyColourBounds())
+            return false;
+        // A failed setting shows the camera's bounds again; in the live view they wait.
+        return liveView->isRunning() || !latchedBoundsDiffer(bounds);
+    };
+    unsentBounds = new UnsentBounds(unsent, this);
+    workspace->addToTeaching(unsentBounds->widget());
+    connect(unsentBounds, &UnsentBounds::changed, this, &MainWindow::updateTeachHint);
     // The marks' colour, in the picture's section.
     auto* marks = new QComboBox;
     marks->setObjectName(QStringLiteral("markColourComboBox"));
@@ -206,12 +219,28 @@ QColor MainWindow::bitmapMarkColour() const
 
 bool MainWindow::boundsTakeEverything() const
 {
-    return ColourBounds::Bounds{latchedRedMinValue,   latchedRedMaxValue,  latchedGreenMinValue,
-                                latchedGreenMaxValue, latchedBlueMinValue, latchedBlueMaxValue} == ColourBounds::Bounds();
+    return !latchedBoundsDiffer(ColourBounds::Bounds());
+}
+
+void MainWindow::keepTaughtBounds(const ColourBounds::Bounds& taught)
+{
+    if (taught != ColourBounds::Bounds())
+        unsentBounds->keep(taught);
+}
+
+bool MainWindow::latchedBoundsDiffer(const ColourBounds::Bounds& bounds) const
+{
+    return bounds != ColourBounds::Bounds{latchedRedMinValue,   latchedRedMaxValue,  latchedGreenMinValue,
+                                          latchedGreenMaxValue, latchedBlueMinValue, latchedBlueMaxValue};
 }
 
 void MainWindow::updateTeachHint()
 {
+    if (unsentBounds && unsentBounds->bounds() && ui->actionEnd->isEnabled()) {
+        showViewingNote(tr("The bounds taught before connecting are not sent yet: press Apply Taught to send "
+                           "them, or Discard."));
+        return;
+    }
     // While a picture shows and the camera would track every pixel.
     const bool untaught = ui->actionEnd->isEnabled() && !SFPixmap->pixmap().isNull() && boundsTakeEverything();
     showViewingNote(untaught ? tr("Not taught yet: drag a box over the object, then press Track Selection.")

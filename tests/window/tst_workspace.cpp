@@ -8,6 +8,7 @@
 #include "viewing/livetracking.h"
 #include "viewing/pixelreadout.h"
 #include "viewing/liveview.h"
+#include "viewing/unsentbounds.h"
 #include "viewing/workspacepanel.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -458,6 +460,32 @@ void WorkspaceTest::offlineStudyLikeOnline()
     QCOMPARE(offline.second, online.second);
     QVERIFY2(window->teachHint->text().contains(QStringLiteral("Apply needs the camera")),
              qPrintable(window->teachHint->text()));
+
+    // Connecting resets the camera: the controls show the bounds it holds, and those taught
+    // wait in the workspace until Apply Taught sends them.
+    const ColourBounds::Bounds taught = offline.first;
+    QVERIFY(taught != ColourBounds::Bounds());
+    answers->clear();
+    answers->chooseItem(0);
+    ui()->actionBegin->trigger();
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    answers->clear();
+    QVERIFY(window->colourBounds->bounds() == ColourBounds::Bounds());
+    QCOMPARE(ui()->redMinSpinBox->value(), 0);
+    QVERIFY(window->unsentBounds->widget()->isVisibleTo(window.get()));
+    QVERIFY2(window->unsentBounds->text().contains(QStringLiteral("red %1-%2").arg(taught.redMin).arg(taught.redMax)),
+             qPrintable(window->unsentBounds->text()));
+    QVERIFY2(window->teachHint->text().contains(QStringLiteral("not sent yet")), qPrintable(window->teachHint->text()));
+    window->unsentBounds->applyButton()->click();
+    QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
+    QVERIFY(window->colourBounds->bounds() == taught);
+    QVERIFY(!window->latchedBoundsDiffer(taught));
+    const sim::Bounds held = simulator->withCamera([](sim::Camera& c) { return c.tracking().bounds; });
+    QCOMPARE((std::array<int, 6>{held.min[0], held.max[0], held.min[1], held.max[1], held.min[2], held.max[2]}),
+             (std::array<int, 6>{taught.redMin, taught.redMax, taught.greenMin, taught.greenMax, taught.blueMin,
+                                 taught.blueMax}));
+    QVERIFY(!window->unsentBounds->widget()->isVisibleTo(window.get()));
+    QVERIFY(!window->teachHint->text().contains(QStringLiteral("not sent yet")));
 }
 
 // Shift with the arrows draws a box from the middle and grows it, Ctrl moves it, a bitmap
