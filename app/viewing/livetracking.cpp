@@ -133,7 +133,9 @@ void LiveTracking::setCurrent(bool current)
     QPen crossPen(Qt::white, 2);
     crossPen.setCosmetic(true);
     m_centroid->setPen(crossPen);
-    m_plate->setOpacity(current ? 1.0 : 0.5);
+    // The plate stays dark while the next frame fills in, so the numbers still read; only
+    // they dim.
+    m_label->setBrush(current ? QColor(Qt::white) : QColor(185, 185, 185));
 }
 
 void LiveTracking::frameStarted()
