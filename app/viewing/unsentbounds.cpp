@@ -15,7 +15,7 @@ UnsentBounds::UnsentBounds(const Host& host, QObject* parent) : QObject(parent),
     m_text = new QLabel(frame);
     m_text->setObjectName(QStringLiteral("unsentBoundsText"));
     m_text->setWordWrap(true);
-    m_apply = new QPushButton(tr("Apply &Taught"), frame);
+    m_apply = new QPushButton(tr("Send to Camera"), frame);
     m_apply->setObjectName(QStringLiteral("unsentBoundsApply"));
     m_apply->setToolTip(tr("Sends the bounds taught before connecting to the camera"));
     m_discard = new QPushButton(tr("Discard"), frame);

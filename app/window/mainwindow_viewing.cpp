@@ -237,7 +237,7 @@ bool MainWindow::latchedBoundsDiffer(const ColourBounds::Bounds& bounds) const
 void MainWindow::updateTeachHint()
 {
     if (unsentBounds && unsentBounds->bounds() && ui->actionEnd->isEnabled()) {
-        showViewingNote(tr("The bounds taught before connecting are not sent yet: press Apply Taught to send "
+        showViewingNote(tr("The bounds taught before connecting are not sent yet: press Send to Camera to send "
                            "them, or Discard."));
         return;
     }

@@ -462,7 +462,7 @@ void WorkspaceTest::offlineStudyLikeOnline()
              qPrintable(window->teachHint->text()));
 
     // Connecting resets the camera: the controls show the bounds it holds, and those taught
-    // wait in the workspace until Apply Taught sends them.
+    // wait in the workspace until Send to Camera sends them.
     const ColourBounds::Bounds taught = offline.first;
     QVERIFY(taught != ColourBounds::Bounds());
     answers->clear();
