@@ -237,8 +237,7 @@ bool MainWindow::latchedBoundsDiffer(const ColourBounds::Bounds& bounds) const
 void MainWindow::updateTeachHint()
 {
     if (unsentBounds && unsentBounds->bounds() && ui->actionEnd->isEnabled()) {
-        showViewingNote(tr("The bounds taught before connecting are not sent yet: press Send to Camera to send "
-                           "them, or Discard."));
+        showViewingNote(tr("Taught bounds not sent yet: press Send to Camera, or Discard."));
         return;
     }
     // While a picture shows and the camera would track every pixel.

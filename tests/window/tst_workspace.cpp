@@ -468,7 +468,7 @@ void WorkspaceTest::offlineStudyLikeOnline()
     answers->clear();
     answers->chooseItem(0);
     ui()->actionBegin->trigger();
-    QCOMPARE(state(), QStringLiteral("Connected "));
+    QVERIFY2(state() == QStringLiteral("Connected "), qPrintable(answers->describe()));
     answers->clear();
     QVERIFY(window->colourBounds->bounds() == ColourBounds::Bounds());
     QCOMPARE(ui()->redMinSpinBox->value(), 0);
