@@ -4,15 +4,17 @@ namespace sim {
 
 void HostRateLog::seen(qint32 baud)
 {
-    if (m_rates.isEmpty() || m_rates.constLast() != baud)
+    if (baud > 0 && (m_rates.isEmpty() || m_rates.constLast() != baud))
         m_rates.append(baud);
 }
 
 QList<RatedBytes> HostRateLog::take(QByteArrayView bytes, qint32 baudNow)
 {
     seen(baudNow);
+    if (baudNow <= 0 && !m_rates.isEmpty())
+        baudNow = m_rates.constLast();
     QList<RatedBytes> pieces;
-    if (m_rates.size() == 1) {
+    if (m_rates.size() <= 1) {
         pieces.append({bytes.toByteArray(), baudNow});
     } else {
         qsizetype start = 0;
@@ -32,7 +34,8 @@ QList<RatedBytes> HostRateLog::take(QByteArrayView bytes, qint32 baudNow)
                 --rate;
         }
     }
-    m_rates = {baudNow};
+    m_rates.clear();
+    seen(baudNow);
     return pieces;
 }
 

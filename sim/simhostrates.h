@@ -23,8 +23,10 @@ class HostRateLog
 {
 public:
     // The host's send rate as seen now (on every change the terminal reports, and on reads).
+    // 0, a setting of no known rate, is the host between two rates, not one it sends at.
     void seen(qint32 baud);
-    // Bytes read now, when the host sends at `baudNow`; the log then starts again from it.
+    // Bytes read now, when the host sends at `baudNow` (0: the last rate seen); the log then
+    // starts again from it.
     QList<RatedBytes> take(QByteArrayView bytes, qint32 baudNow);
 
 private:

@@ -42,12 +42,19 @@ struct HostRates {
     qint32 receive = 0; // what the host reads at
 };
 
-HostRates hostRates(int master)
+// On its way to each new rate Qt passes through a setting of no standard rate (it clears a
+// custom rate first), and a busy machine may hold the host there for a while: the rates
+// known before stand until the host has set one the table knows.
+HostRates hostRates(int master, HostRates& known)
 {
     termios tio {};
-    if (::tcgetattr(master, &tio) != 0)
-        return {};
-    return {speedToBaud(::cfgetospeed(&tio)), speedToBaud(::cfgetispeed(&tio))};
+    if (::tcgetattr(master, &tio) == 0) {
+        if (const qint32 send = speedToBaud(::cfgetospeed(&tio)))
+            known.send = send;
+        if (const qint32 receive = speedToBaud(::cfgetispeed(&tio)))
+            known.receive = receive;
+    }
+    return known;
 }
 
 // A chunk taken from the camera, on the line until its last byte has crossed it.
@@ -120,7 +127,10 @@ void PtySimulator::serve()
     Staged staged;
     std::deque<Arriving> arriving;
     bool follows = false; // the camera had more output ready when the last chunk went on the line
+    // Where start() set the pair.
+    HostRates known{19200, 19200};
     HostRateLog rates;
+    rates.seen(known.send);
     char buffer[4096];
     // In packet mode every read starts with a status byte, and every change of the host's
     // settings wakes the simulator, so it sees each of the host's rates as it is set.
@@ -172,7 +182,7 @@ void PtySimulator::serve()
                 }
                 // Unpaced output still spends line time on bytes nobody hears, so a stream at
                 // a rate the host does not listen at cannot spin.
-                const bool heard = hostRates(m_master).receive == rate;
+                const bool heard = hostRates(m_master, known).receive == rate;
                 const bool timed = paced || !heard;
                 OutputChunk chunk;
                 bool more;
@@ -200,7 +210,7 @@ void PtySimulator::serve()
             }
             if (staged.offset < staged.bytes.size()) {
                 // Bytes at a rate the host does not listen at are garbage to it: dropped.
-                if (staged.offset == 0 && hostRates(m_master).receive != staged.baud)
+                if (staged.offset == 0 && hostRates(m_master, known).receive != staged.baud)
                     staged.offset = staged.bytes.size();
                 const ssize_t n = staged.offset < staged.bytes.size()
                     ? ::write(m_master, staged.bytes.constData() + staged.offset,
@@ -256,11 +266,11 @@ void PtySimulator::serve()
         while (!gone) {
             // The rate before the read is the one data came at: a change of it would have
             // been reported first.
-            const qint32 sentAt = hostRates(m_master).send;
+            const qint32 sentAt = hostRates(m_master, known).send;
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0) {
                 if (packets && buffer[0] != TIOCPKT_DATA) {
-                    rates.seen(hostRates(m_master).send); // a status report: the host changed its settings
+                    rates.seen(hostRates(m_master, known).send); // a status report: the host changed its settings
                     continue;
                 }
                 const QByteArrayView bytes = packets ? QByteArrayView(buffer + 1, n - 1) : QByteArrayView(buffer, n);

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void resetsOfTwoRatesInOneRead();
     void baudNegotiation();
     void wrongRateIsIgnored();
+    void settingBetweenTwoRates();
     void outputAtWrongRateIsLost();
     void survivesReconnect();
     void hangUpFault();
@@ -158,6 +159,12 @@ void TestSimPty::piecesJudgedPerRate_data()
                                               << QStringList{piece("GV\r", 115200), piece(reset, 19200)};
     QTest::newRow("no NUL: one piece at the rate now")
         << QList<qint32>{19200, 115200} << QByteArray("\rGV\r") << 115200 << QStringList{piece("\rGV\r", 115200)};
+    // Qt clears a custom rate on its way to each new one: a setting of no standard rate.
+    QTest::newRow("a setting of no known rate is no rate sent at")
+        << QList<qint32>{230400, 0} << reset + reset << 19200
+        << QStringList{piece(reset, 230400), piece(reset, 19200)};
+    QTest::newRow("read while the host is between two rates: the last known")
+        << QList<qint32>{115200, 0} << reset << 0 << QStringList{piece(reset, 115200)};
 }
 
 void TestSimPty::piecesJudgedPerRate()
@@ -239,6 +246,19 @@ void TestSimPty::wrongRateIsIgnored()
     QVERIFY(host.write(probe));
     QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
     QCOMPARE(host.readFor(50), QByteArray());
+}
+
+// Qt clears a custom rate on its way to each new one, through B4000000, and a busy machine
+// may hold the host there: what the simulator reads meanwhile it hears at the rate before,
+// and answers at it, instead of at no rate (which held the paced line for a minute).
+void TestSimPty::settingBetweenTwoRates()
+{
+    auto simulator = startSimulator(true);
+    PtyHost host;
+    QVERIFY(host.open(simulator->devicePath()));
+    QVERIFY(host.setSpeed(B4000000));
+    QVERIFY(host.write(probe));
+    QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
 }
 
 void TestSimPty::outputAtWrongRateIsLost()

@@ -50,6 +50,9 @@ void PtyPeer::hangUp()
 void PtyPeer::run()
 {
     char buffer[4096];
+    // Qt passes through a setting of no standard rate on its way to each new one: the rate
+    // known before holds meanwhile.
+    qint32 baud = 19200;
     while (!m_stop) {
         int fd;
         {
@@ -68,8 +71,9 @@ void PtyPeer::run()
         if (n <= 0)
             continue;
         termios tio{};
-        ::tcgetattr(m_pty.master, &tio);
-        const QByteArray out = m_peer.feed(QByteArray(buffer, int(n)), baudOfSpeed(::cfgetispeed(&tio)));
+        if (::tcgetattr(m_pty.master, &tio) == 0 && baudOfSpeed(::cfgetispeed(&tio)) != 0)
+            baud = baudOfSpeed(::cfgetispeed(&tio));
+        const QByteArray out = m_peer.feed(QByteArray(buffer, int(n)), baud);
         qsizetype done = 0;
         while (done < out.size()) {
             const ssize_t w = ::write(m_pty.master, out.constData() + done, size_t(out.size() - done));
