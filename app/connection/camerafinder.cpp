@@ -98,7 +98,7 @@ QString CameraFinder::chosenPort() const
 void CameraFinder::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (next == 0 && !watcher.isRunning())
+    if (next == 0 && !probing)
         probeNext();
 }
 
@@ -113,7 +113,7 @@ void CameraFinder::stop()
     if (stopped)
         return;
     stopped = true;
-    if (watcher.isRunning()) {
+    if (probing) {
         Tarlink.interrupt();
         interruptAgain.start();
     } else {
@@ -129,12 +129,14 @@ void CameraFinder::probeNext()
     }
     status->setText(tr("Probing %1 (%2 of %3)...").arg(ports.at(next).text).arg(next + 1).arg(ports.size()));
     results->topLevelItem(next)->setText(ResultColumn, tr("Probing..."));
+    probing = true;
     watcher.setFuture(runOnDevice(probeCamera, ports.at(next).name));
 }
 
 void CameraFinder::probed()
 {
     interruptAgain.stop();
+    probing = false;
     const CameraProbe probe = watcher.result();
     QTreeWidgetItem* item = results->topLevelItem(next++);
     item->setDisabled(false);

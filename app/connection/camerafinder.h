@@ -37,7 +37,8 @@ public:
 
     // The list text of the port chosen, once the dialog was accepted.
     QString chosenPort() const;
-    bool isProbing() const { return watcher.isRunning(); }
+    // Until the last probe's result is shown, not merely until the probe ended.
+    bool isProbing() const { return probing; }
 
 public Q_SLOTS:
     // Ends the probe in flight at once and probes no further.
@@ -55,6 +56,7 @@ private:
     QList<Port> ports;
     int next = 0;
     bool stopped = false;
+    bool probing = false;
     QFutureWatcher<CameraProbe> watcher;
     // Interrupts the probe in flight until it ends: one that opens its port after Stop
     // would otherwise forget the interrupt and run its whole course.

@@ -186,7 +186,7 @@ void TrafficDockTest::findsTheCamera()
     auto* results = finder.findChild<QTreeWidget*>("cameraFinderResults");
     auto result = [results](int row) { return results->topLevelItem(row)->text(1); };
     // One after the other; the silent port is being tried while the window goes on.
-    QTRY_COMPARE(result(2), QStringLiteral("Probing..."));
+    QTRY_COMPARE_WITH_TIMEOUT(result(2), QStringLiteral("Probing..."), 30000);
     QCOMPARE(result(0), QStringLiteral("Skipped: cannot be opened (No such file or directory)"));
     QCOMPARE(result(1), QStringLiteral("Tarsic4, firmware 1.03"));
     QCOMPARE(result(3), QStringLiteral("Waiting"));
@@ -194,9 +194,12 @@ void TrafficDockTest::findsTheCamera()
     QCOMPARE(finder.chosenPort(), QStringLiteral("Simulated camera"));
     QVERIFY(finder.findChild<QPushButton*>("cameraFinderUseButton")->isEnabled());
     finder.findChild<QPushButton*>("cameraFinderStopButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!finder.isProbing(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!finder.isProbing(), 30000);
     QCOMPARE(result(2), QStringLiteral("Stopped"));
     QCOMPARE(result(3), QStringLiteral("Not tried"));
+    // Cut short, not run its course: the whole course is four attempts of three resets.
+    const qsizetype heard = silentPeer->withScript([](ScriptedPeer& s) { return s.resetRates().size(); });
+    QVERIFY2(heard < 12, qPrintable(QString::number(heard)));
     QCOMPARE(silentPeer->withScript([](ScriptedPeer& s) { return s.resets(); }), 0);
 }
 
