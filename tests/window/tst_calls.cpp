@@ -300,8 +300,8 @@ void CallsTest::lostLine()
     startCamera();
     answers->chooseItem(0);
     ui()->actionBegin->trigger();
-    QCOMPARE(state(), QStringLiteral("Connected "));
     QCOMPARE(answers->describe(), QStringLiteral("Select a Serial Port: Available Ports"));
+    QCOMPARE(state(), QStringLiteral("Connected "));
 }
 
 void CallsTest::shortcuts_data()
