@@ -122,19 +122,6 @@ QByteArray serverGreeting()
         + negotiation(WILL, SuppressGoAhead) + negotiation(DO, SuppressGoAhead);
 }
 
-struct BeginCounter
-{
-    int attempts = 0;
-    BeginCounter()
-    {
-        Tarsic.setProgressObserver([this](const Tarsic4Progress& p) {
-            if (p.operation == Tarsic4Progress::Begin && p.done > ulong(attempts) && p.done < p.total)
-                attempts = int(p.done);
-        });
-    }
-    ~BeginCounter() { Tarsic.setProgressObserver({}); }
-};
-
 std::vector<uint16_t> fetchFrame(int* result)
 {
     std::vector<uint16_t> frame(640 * 480);
@@ -396,13 +383,14 @@ void NetworkTest::connectAtEachVersion()
     // First to a camera at its power-up rate, then to one the first session left at its
     // fast rate. Each connects only when, on the far side, the resets reached the camera at
     // their rates, "BM" at the old rate and the line end after it at the new one: a rate
-    // change out of its place fails every attempt alike. A busy machine may cost one attempt,
-    // as on the terminal itself, when the simulator reads bytes sent at two rates in one go.
+    // change out of its place fails every attempt alike. How many attempts it takes is not
+    // the link's to say: the server writes the three resets and applies the rates between
+    // them on its own schedule, and the simulator may read bytes of two rates in one go, so
+    // a busy machine costs attempts. That the requests keep their place among the bytes is
+    // requestsGoInOrderWithTheBytes, that one attempt reaches a camera is tst_engine's.
     for (int session = 0; session < 2; ++session) {
         QVERIFY(Tarlink.openForCamera(network.address()));
-        BeginCounter counter;
         QCOMPARE(Tarsic.begin(), 0);
-        QVERIFY2(counter.attempts <= 2, qPrintable(QString::number(counter.attempts)));
         QCOMPARE(Tarsic.getVersion(), firmware);
         QCOMPARE(Tarlink.baudRate(), rate);
         QCOMPARE(network.camera().withCamera([](sim::Camera& c) { return c.baudRate(); }), rate);
