@@ -70,8 +70,14 @@ private Q_SLOTS:
     void init() { initFixture(); }
     void cleanup() { cleanupFixture(); }
 
-    void controls_data();
-    void controls();
+    // Each control accepted, refused while another action owns the interface, and rejected
+    // by the camera: a function a run, so that ctest runs them side by side.
+    void accepted_data() { addControls(Run::Accepted); }
+    void accepted() { controls(); }
+    void busy_data() { addControls(Run::Busy); }
+    void busy() { controls(); }
+    void rejected_data() { addControls(Run::Rejected); }
+    void rejected() { controls(); }
     void registerReadIsLatched();
     void refusedWhileACallRuns();
     void rejectedApplyWithInvertedBounds();
@@ -93,6 +99,8 @@ public:
 
 private:
     static const QList<Case>& cases();
+    static void addControls(Run run);
+    void controls();
     // The window connected, on the Options tab.
     void connectOnOptions();
 };
@@ -561,19 +569,12 @@ void OptionsTest::connectOnOptions()
     ui()->tabWidget->setCurrentWidget(ui()->Options);
 }
 
-void OptionsTest::controls_data()
+void OptionsTest::addControls(Run run)
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<Run>("run");
-    const struct
-    {
-        Run run;
-        const char* name;
-    } runs[] = {{Run::Accepted, "accepted"}, {Run::Busy, "busy"}, {Run::Rejected, "rejected"}};
-    for (qsizetype i = 0; i < cases().size(); ++i) {
-        for (const auto& run : runs)
-            QTest::addRow("%s, %s", cases()[i].name, run.name) << int(i) << run.run;
-    }
+    for (qsizetype i = 0; i < cases().size(); ++i)
+        QTest::newRow(cases()[i].name) << int(i) << run;
 }
 
 void OptionsTest::controls()
