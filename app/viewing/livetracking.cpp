@@ -43,7 +43,7 @@ LiveTracking::LiveTracking(LiveView* live, QGraphicsPixmapItem* frameLayer, QObj
     auto* layout = new QFormLayout(m_section);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* label = new QLabel(tr("In the live &view"), m_section);
+    auto* label = new QLabel(tr("&In the live view"), m_section);
     label->setBuddy(m_mode);
     layout->addRow(label, m_mode);
     layout->addRow(m_numbers);

@@ -59,8 +59,11 @@ QString PixelReadout::describe(QPoint at) const
 void PixelReadout::refresh()
 {
     const QString said = m_at ? describe(*m_at) : QString();
+    const bool wasShown = m_label->isVisibleTo(m_label->parentWidget());
     m_label->setText(said);
     m_label->setVisible(!said.isEmpty());
+    if (wasShown != !said.isEmpty() && m_host.shown)
+        m_host.shown(!said.isEmpty());
 }
 
 QString PixelReadout::text() const

@@ -27,6 +27,8 @@ public:
         // The frame's RGB565 pixel at a frame position; none outside the picture.
         std::function<std::optional<uint16_t>(QPoint)> pixelAt;
         std::function<ColourBounds::Bounds()> bounds;
+        // The readout came into sight or went: the status bar's other notes give way to it.
+        std::function<void(bool shown)> shown;
     };
 
     PixelReadout(QGraphicsView* view, QGraphicsPixmapItem* frame, QStatusBar* statusBar, const Host& host,

@@ -182,6 +182,8 @@ void MainWindow::setUpWorkspace()
         return reinterpret_cast<const uint16_t*>(frame.constScanLine(at.y()))[at.x()];
     };
     readout.bounds = [this] { return colourBounds->bounds(); };
+    // The status bar is too narrow at 1024 pixels for both; the hint comes back when the pointer leaves.
+    readout.shown = [this](bool shown) { teachHint->setVisible(!shown && !teachHint->text().isEmpty()); };
     pixelReadout = new PixelReadout(ui->imageView, SFPixmap, statusBar(), readout, this);
     for (QSpinBox* box : {ui->redMinSpinBox, ui->redMaxSpinBox, ui->greenMinSpinBox, ui->greenMaxSpinBox,
                           ui->blueMinSpinBox, ui->blueMaxSpinBox})
@@ -209,7 +211,8 @@ bool MainWindow::selectByKey(int key, Qt::KeyboardModifiers modifiers)
 void MainWindow::showViewingNote(const QString& text)
 {
     teachHint->setText(text);
-    teachHint->setVisible(!text.isEmpty());
+    teachHint->setToolTip(text);
+    teachHint->setVisible(!text.isEmpty() && (!pixelReadout || pixelReadout->text().isEmpty()));
 }
 
 QColor MainWindow::bitmapMarkColour() const

@@ -402,6 +402,10 @@ void WorkspaceTest::readoutUnderThePointer()
     // RGB565 0xF904: red 31, green 8, blue 4.
     image.setPixel(37, 21, qRgb(255, 32, 32));
     window->showFrame(QPixmap::fromImage(image));
+    // The status bar has no room for both: the untaught note gives way while the pointer reads.
+    window->updateTeachHint(); // as a frame from the camera does
+    const auto hintShown = [this] { return window->teachHint->isVisibleTo(window->statusBar()); };
+    QVERIFY2(hintShown(), qPrintable(window->teachHint->text()));
     QWidget* viewport = ui()->imageView->viewport();
     const QPoint at = ui()->imageView->mapFromScene(QPointF(37.5, 21.5));
     QTest::mouseMove(viewport, at);
@@ -410,12 +414,14 @@ void WorkspaceTest::readoutUnderThePointer()
     QApplication::sendEvent(viewport, &move);
     QCOMPARE(window->pixelReadout->text(),
              QStringLiteral("x 37, y 21: red 255, green 32, blue 32 (RGB565 F904), within the bounds"));
+    QVERIFY(!hintShown());
     ui()->redMaxSpinBox->setValue(247);
     QCOMPARE(window->pixelReadout->text(),
              QStringLiteral("x 37, y 21: red 255, green 32, blue 32 (RGB565 F904), outside the bounds"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(viewport, &leave);
     QCOMPARE(window->pixelReadout->text(), QString());
+    QCOMPARE(hintShown(), !window->teachHint->text().isEmpty());
 }
 
 // A picture saved from the camera, studied after End: the box and the planes give the same
