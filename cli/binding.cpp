@@ -172,6 +172,17 @@ QString unsendableCharacter(const QByteArray& text)
     return {};
 }
 
+// The first character of `word` beyond Latin-1, quoted with its code point; empty when none.
+QString nonLatin1Character(const QString& word)
+{
+    for (const char32_t code : word.toUcs4()) {
+        if (code > 0xff)
+            return QStringLiteral("\"%1\" (U+%2)")
+                .arg(QString::fromUcs4(&code, 1), QString::number(uint(code), 16).toUpper().rightJustified(4, u'0'));
+    }
+    return {};
+}
+
 // Four whole numbers up to 65535 parted by commas: a left and top edge of at least 0, a width
 // and height of at least 1.
 bool isBox(const QString& word)
@@ -208,7 +219,16 @@ bool parseArgument(const Parameter& parameter, const QString& word, Argument* ar
     const QString name = QString::fromLatin1(parameter.name);
     switch (parameter.kind) {
     case ArgumentKind::String: {
-        argument->text = word.toLocal8Bit();
+        // The card's names and texts are Latin-1, as the client prints them back and the window
+        // writes them: a character beyond it is refused, never sent as other bytes.
+        const QString foreign = nonLatin1Character(word);
+        if (!foreign.isEmpty()) {
+            *problem = QStringLiteral("%1 holds %2, which the camera's card cannot hold: it takes Latin-1 "
+                                      "characters only; nothing was sent")
+                           .arg(name, foreign);
+            return false;
+        }
+        argument->text = word.toLatin1();
         const QString bad = unsendableCharacter(argument->text);
         if (!bad.isEmpty()) {
             *problem = QStringLiteral("%1 holds %2, which cannot be sent: the camera takes names and texts in "

@@ -132,7 +132,7 @@ Binding printFile()
         FileBuffer buffer;
         if (!buffer.data())
             return Outcome{0, QStringLiteral("cannot set aside memory to read %1 into")
-                                  .arg(QString::fromLocal8Bit(arguments[0].text))};
+                                  .arg(QString::fromLatin1(arguments[0].text))};
         const int fileSize = Tarsic.filePrint(arguments[0].text.constData(), buffer.data(), buffer.size(), 0);
         if (fileSize > 0)
             print(QByteArray::fromRawData(reinterpret_cast<const char*>(buffer.data()), fileSize));

@@ -452,6 +452,10 @@ void CliTest::scriptedRuns_data()
                               << QByteArray("RM \"-h\"") << 1;
     QTest::newRow("mv") << Replies{{"MV", ack}} << QStringList{"mv", "A.TXT", "/B/C.TXT"} << 0 << none << none
                         << QByteArray("MV \"A.TXT\" \"/B/C.TXT\"") << 1;
+    // The card's texts are Latin-1, as ls prints its names back.
+    QTest::newRow("append Latin-1 text") << Replies{{"PL", ack}}
+                                         << QStringList{"append", "CAF\u00c9.TXT", "caf\u00e9 \u00bd"} << 0 << none
+                                         << none << QByteArray("PL \"CAF\xc9.TXT\" \"caf\xe9 \xbd\"") << 1;
 
     // A window of a frame: its last two pixels of the last row, as sent.
     QTest::newRow("call sendFrame") << Replies{{"SF", frameReply(80, 60, cornerPixel)}}
@@ -819,6 +823,11 @@ void CliTest::helpAndArguments_data()
         << port + QStringList{"call", "changeDirectory", "A\x1b"} << 64 << none
         << "tarsic4: changeDirectory: directoryPathAndName holds the control character 0x1b, " + cannotBeSent
                + "Usage: tarsic4 [OPTIONS] call changeDirectory <directoryPathAndName:string>\n";
+    QTest::newRow("text beyond Latin-1")
+        << port + QStringList{"append", "NOTES.TXT", "caf\u00e9 \u263a"} << 64 << none
+        << "tarsic4: append: text holds \"\u263a\" (U+263A), which the camera's card cannot hold: it takes "
+           "Latin-1 characters only; nothing was sent\n"
+               + appendUsage;
     const QByteArray attribUsage = "Usage: tarsic4 [OPTIONS] attrib <path:string> <attributes:RHSVDA>\n";
     for (const char* attributes : {"bad", "rhsvda", "A____R", "R____", "R____A_", "R-S--A"}) {
         QTest::addRow("attributes %s", attributes)
@@ -1397,7 +1406,7 @@ void CliTest::argumentParsing_data()
     QTest::newRow("blank") << anInt << " 5" << false << qint64(0) << none;
     QTest::newRow("string") << aString << "A folder/NAME.TXT" << true << qint64(0) << QByteArray("A folder/NAME.TXT");
     QTest::newRow("string, Latin-1 letters") << aString << "CAF\u00C9" << true << qint64(0)
-                                             << QString("CAF\u00C9").toLocal8Bit();
+                                             << QByteArray("CAF\xC9");
     for (const char* text : {"a\tb", "a\x7f", "\x01", "end\r", "\"quoted\""})
         QTest::addRow("string %s", QByteArray(text).toPercentEncoding().constData())
             << aString << text << false << qint64(0) << none;
