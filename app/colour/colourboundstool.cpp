@@ -214,7 +214,10 @@ void ColourBoundsTool::updatePreviewVisibility()
 {
     if (!m_previewItem)
         return;
-    m_previewItem->setVisible(inSight() && m_editor->previewShown() && !m_frame.isNull());
+    // Bounds that take in every colour mark nothing, as the camera's bitmap is not fetched then:
+    // a picture tinted all over would look like wrong colours to someone who has taught nothing.
+    m_previewItem->setVisible(inSight() && m_editor->previewShown() && !m_frame.isNull()
+                              && spinBoxBounds() != ColourBounds::Bounds());
 }
 
 void ColourBoundsTool::bitmapArrived(const Tarsic4_image_data_t& bitmap)

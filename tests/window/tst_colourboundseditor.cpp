@@ -158,7 +158,9 @@ void ColourBoundsEditorTest::spinBoxesAndPreviewInStep()
             previewItem = dynamic_cast<QGraphicsPixmapItem*>(child);
     }
     QVERIFY(previewItem);
-    QVERIFY(previewItem->isVisible());
+    // Bounds that take in everything mark nothing, as in the live view.
+    QCOMPARE(editor()->bounds(), ColourBounds::Bounds());
+    QVERIFY(!previewItem->isVisible());
 
     // Red only: the top-left quarter (red) and the bottom-right (white, red 255 as well).
     setShown({248, 255, 0, 3, 0, 7});
@@ -166,6 +168,7 @@ void ColourBoundsEditorTest::spinBoxesAndPreviewInStep()
     QCOMPARE(editor()->plane(0)->acrossSpan(), (ColourPlane::Span{248, 255}));
     QCOMPARE(editor()->plane(2)->upwardsSpan(), (ColourPlane::Span{248, 255}));
     QCOMPARE(tool()->preview().frame.within, 80 * 60);
+    QVERIFY(previewItem->isVisible());
     // Drawn outlined: solid at the quarter's edge, a faint tint inside, nothing elsewhere; in
     // a colour that stands out against red.
     const QImage marks = previewItem->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
