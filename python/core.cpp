@@ -294,6 +294,9 @@ PYBIND11_MODULE(_core, m)
     });
     m.def("close", [] { onDevice([] { port.close(); }); });
     m.def("is_open", [] { return onDevice([] { return port.isOpen(); }); });
+    // The line went away (an unplugged adapter, a closed terminal, a server that went), as
+    // against a camera that is there and does not answer.
+    m.def("line_lost", [] { return port.lineLost(); });
     m.def("no_answer_text", [](const std::string& name) {
         return tarsic4::noAnswerText(QString::fromStdString(name)).toStdString();
     });

@@ -38,7 +38,7 @@ __all__ = [
     "DiskInformation", "DiskSpace", "CameraFound",
     "CameraError", "PortError", "InvalidCallError", "NotActivatedError", "CommandRejectedError",
     "UnsupportedFirmwareError", "UnexpectedResponseError", "NotStreamingError",
-    "NotRespondingError", "CameraBusError", "CardError", "CardFullError", "NotFoundError",
+    "NotRespondingError", "DisconnectedError", "CameraBusError", "CardError", "CardFullError", "NotFoundError",
     "AlreadyExistsError", "AccessDeniedError", "library_version", "__version__",
 ]
 
@@ -90,6 +90,11 @@ class NotStreamingError(CameraError):
 
 class NotRespondingError(CameraError):
     """The camera did not answer in time, or its line was lost (-9)."""
+
+
+class DisconnectedError(NotRespondingError):
+    """The camera's line went away: the adapter was unplugged, the terminal closed or the
+    network server ended (-9, as the window and the client call it "disconnected")."""
 
 
 class CameraBusError(CameraError):
@@ -371,7 +376,10 @@ class Camera:
         try:
             return function(*args, **kwargs)
         except _core._CameraFailure as failure:
-            _raise_for(int(failure.args[0]))
+            code = int(failure.args[0])
+            if code == -9 and _core.line_lost():
+                raise DisconnectedError(code, f"The camera on {self._port} was disconnected.") from None
+            _raise_for(code)
 
     def _run(self, function, *args, stream: Optional["Stream"] = None, **kwargs):
         self._acquire(stream)

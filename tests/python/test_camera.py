@@ -90,6 +90,20 @@ def test_each_failure_raises_its_error(cam, simulator, call, error):
     assert raised.value.code < 0 and raised.value.message
 
 
+def test_a_camera_that_goes_away_is_disconnected_not_silent(simulator):
+    # A camera that does not answer is not responding; one whose line went is disconnected,
+    # in the window's and the client's words.
+    with tarsic4.Camera(simulator.port) as cam:
+        simulator.inject_fault("no-answer", "GT")
+        with pytest.raises(tarsic4.NotRespondingError) as silent:
+            cam.tracking_bounds
+        assert not isinstance(silent.value, tarsic4.DisconnectedError)
+        port = simulator.port
+        simulator.stop()
+        with pytest.raises(tarsic4.DisconnectedError, match=f"The camera on {port} was disconnected"):
+            cam.frame(80, 60)
+
+
 def test_a_port_that_does_not_open_or_does_not_answer(tmp_path):
     with pytest.raises(tarsic4.PortError, match="nothing"):
         tarsic4.Camera(str(tmp_path / "nothing"))
