@@ -2,16 +2,18 @@
 
 #include "common/appsettings.h"
 #include "common/errorbox.h"
+#include "common/filewriter.h"
 #include "tracking/plotticks.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMap>
 #include <QMessageBox>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -244,14 +246,38 @@ void TimePlot::replot()
 QString TimePlot::savePicture(const QString& path, const QSize& size)
 {
     const bool pdf = path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-    const bool saved = pdf ? m_plot->savePdf(path, size.width(), size.height())
-                           : m_plot->savePng(path, size.width(), size.height());
+    const QByteArray picture = drawPicture(size, pdf);
     // Drawn at the picture's size: laid out again for the screen.
     m_plot->replot();
-    if (saved)
+    const QString why = picture.isEmpty() ? tr("the picture could not be drawn") : WholeFile::save(path, picture);
+    if (why.isEmpty())
         return {};
-    return tr("Could not save the plot to %1. Check that the folder exists and can be written to.")
-        .arg(QDir::toNativeSeparators(path));
+    return tr("Could not save the plot to %1: %2.").arg(QDir::toNativeSeparators(path), why);
+}
+
+QByteArray TimePlot::drawPicture(const QSize& size, bool pdf)
+{
+    // Drawn in memory, so that the file is written whole by the one writer or not at all.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (pdf) {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF());
+        writer.setCreator(QCoreApplication::applicationName());
+        QCPPainter painter;
+        if (!painter.begin(&writer))
+            return {};
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setWindow(QRect(QPoint(0, 0), size));
+        m_plot->toPainter(&painter, size.width(), size.height());
+        painter.end();
+    } else {
+        const QImage image = m_plot->toPixmap(size.width(), size.height()).toImage();
+        if (image.isNull() || !image.save(&buffer, "PNG"))
+            return {};
+    }
+    return buffer.data();
 }
 
 QSize TimePlot::pictureSize(const QString& text)
@@ -291,11 +317,10 @@ QString TimePlot::saveData(const QString& path) const
             text += ',' + cell.toLatin1();
         text += '\n';
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
-        return tr("Could not save the plot's readings to %1: %2.").arg(QDir::toNativeSeparators(path),
-                                                                        file.errorString());
-    return {};
+    const QString why = WholeFile::save(path, text);
+    if (why.isEmpty())
+        return {};
+    return tr("Could not save the plot's readings to %1: %2.").arg(QDir::toNativeSeparators(path), why);
 }
 
 void TimePlot::exportPicture()

@@ -62,6 +62,8 @@ public:
     QCPAxisRect* pixelsPanel() const { return m_pixelsPanel; }
 
 private:
+    // The picture's bytes, drawn at `size`; empty when it could not be drawn.
+    QByteArray drawPicture(const QSize& size, bool pdf);
     struct Reading
     {
         Series series;

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void quitAsksFirst();
     void displayKeepsItsPace();
     void timePlotPausesAndExports();
+    void timePlotExportFailures_data();
+    void timePlotExportFailures();
     void pictureSizes_data();
     void pictureSizes();
     void pictureExportAsksTheSize();
@@ -466,6 +468,68 @@ void StreamsTest::timePlotPausesAndExports()
     const QString nowhere = dir.filePath(QStringLiteral("no folder/plot.png"));
     QVERIFY(plot.savePicture(nowhere, QSize(800, 600)).startsWith(QStringLiteral("Could not save the plot to ")));
     QVERIFY(plot.saveData(nowhere).startsWith(QStringLiteral("Could not save the plot's readings to ")));
+}
+
+void StreamsTest::timePlotExportFailures_data()
+{
+    QTest::addColumn<QString>("name");   // in a folder that holds only "folder.pdf", "pipe.csv", "pipe.png", "old.png"
+    QTest::addColumn<bool>("full");      // the disk fills after a few bytes
+    QTest::addColumn<QString>("reason"); // in the message
+    QTest::newRow("picture, no such folder") << "no folder/plot.png" << false << "No such file or directory";
+    QTest::newRow("PDF, a folder in the way") << "folder.pdf" << false << "folder";
+    QTest::newRow("data, a named pipe in the way") << "pipe.csv" << false << "named pipe";
+    QTest::newRow("picture, a named pipe in the way") << "pipe.png" << false << "named pipe";
+    QTest::newRow("picture over a file, disk full") << "old.png" << true << systemMessage(EFBIG);
+    QTest::newRow("PDF, disk full") << "new.pdf" << true << systemMessage(EFBIG);
+    QTest::newRow("data, disk full") << "new.csv" << true << systemMessage(EFBIG);
+}
+
+// An export that cannot be written says why and leaves the folder as it was: no part of a
+// file, an old file whole, a named pipe not swapped for a file.
+void StreamsTest::timePlotExportFailures()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, full);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder.pdf")));
+    QVERIFY(makeNamedPipe(folder.filePath(QStringLiteral("pipe.csv"))));
+    QVERIFY(makeNamedPipe(folder.filePath(QStringLiteral("pipe.png"))));
+    QFile old(folder.filePath(QStringLiteral("old.png")));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("before") == 6);
+    old.close();
+    const auto entries = [&folder] {
+        QStringList found = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        found.sort();
+        return found;
+    };
+    const QStringList before = entries();
+
+    TimePlot plot;
+    plot.start(true, false);
+    for (int i = 0; i < 20; ++i)
+        plot.addTracking(i, Tarsic4_tracking_data_t{80, 60, 70, 50, 90, 70, 200, 180});
+    plot.replot();
+    const QString path = folder.filePath(name);
+    QString error;
+    {
+        std::optional<FileSizeLimit> limit;
+        if (full) {
+            limit.emplace(100);
+            QVERIFY(limit->isValid());
+        }
+        error = name.endsWith(QLatin1String(".csv")) ? plot.saveData(path) : plot.savePicture(path, QSize(800, 600));
+    }
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(reason), qPrintable(error));
+    QCOMPARE(entries(), before);
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("folder.pdf"))).isDir());
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("before"));
+    for (const char* pipe : {"pipe.csv", "pipe.png"}) {
+        struct stat info;
+        QVERIFY(::stat(QFile::encodeName(folder.filePath(QLatin1String(pipe))).constData(), &info) == 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+    }
 }
 
 void StreamsTest::pictureSizes_data()
