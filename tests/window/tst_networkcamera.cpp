@@ -37,8 +37,8 @@ private Q_SLOTS:
     void recentPorts();
     void chosenNamedAndRemembered_data();
     void chosenNamedAndRemembered();
-    void serverGoneMidFrame_data();
-    void serverGoneMidFrame();
+    void serverGone_data();
+    void serverGone();
 
 private:
     void startNetwork(Server server, bool paced)
@@ -142,14 +142,21 @@ void NetworkCameraTest::chosenNamedAndRemembered()
     QCOMPARE(answers->seen().first().current, QStringLiteral("Network camera at %1").arg(address));
 }
 
-void NetworkCameraTest::serverGoneMidFrame_data()
+void NetworkCameraTest::serverGone_data()
 {
-    addServers();
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<bool>("idle"); // nothing runs, else mid-frame
+    QTest::newRow("ser2net, mid-frame") << Server::Ser2net << false;
+    QTest::newRow("tarsic4-sim --listen, mid-frame") << Server::Listen << false;
+    // Nothing pressed: the window's look at its line sees the connection closed.
+    QTest::newRow("ser2net, idle") << Server::Ser2net << true;
+    QTest::newRow("tarsic4-sim --listen, idle") << Server::Listen << true;
 }
 
-void NetworkCameraTest::serverGoneMidFrame()
+void NetworkCameraTest::serverGone()
 {
     QFETCH(Server, server);
+    QFETCH(bool, idle);
     startNetwork(server, true);
     const QString address = network->address();
     // As named on the command line.
@@ -159,19 +166,25 @@ void NetworkCameraTest::serverGoneMidFrame()
     QCOMPARE(state(), QStringLiteral("Connected "));
     answers->clear();
 
-    QTimer looker;
-    bool cut = false;
-    QObject::connect(&looker, &QTimer::timeout, [&] {
-        if (!cut && window->progressiveFrame.columnsShown() > 0) {
-            cut = true;
-            network->cutOff();
-            network->ended();
-        }
-    });
-    looker.start(5);
-    ui()->actionSend_Frame->trigger();
-    looker.stop();
-    QVERIFY(cut);
+    if (idle) {
+        QTest::qWait(300);
+        network->cutOff();
+        network->ended();
+    } else {
+        QTimer looker;
+        bool cut = false;
+        QObject::connect(&looker, &QTimer::timeout, [&] {
+            if (!cut && window->progressiveFrame.columnsShown() > 0) {
+                cut = true;
+                network->cutOff();
+                network->ended();
+            }
+        });
+        looker.start(5);
+        ui()->actionSend_Frame->trigger();
+        looker.stop();
+        QVERIFY(cut);
+    }
     verifyLostLineReported(address);
     if (QTest::currentTestFailed())
         return;
