@@ -95,6 +95,7 @@ TeachingPanel::TeachingPanel(const Host& host, QWidget* parent)
 
     m_list = new QListWidget(m_details);
     m_list->setObjectName(QStringLiteral("sampleList"));
+    m_list->setAccessibleName(tr("Samples"));
     m_list->setIconSize(ThumbnailSize);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setMinimumHeight(3 * (ThumbnailSize.height() + 6));
@@ -117,6 +118,7 @@ TeachingPanel::TeachingPanel(const Host& host, QWidget* parent)
     auto* strict = new QLabel(tr("Strict"), this);
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("spillSlider"));
+    m_slider->setAccessibleName(tr("From strict to generous"));
     m_slider->setRange(0, int(BoundsSearch::curveLimits().size()) - 1);
     m_slider->setValue(int(BoundsSearch::curveLimits().indexOf(BoundsTeacher::DefaultSpill)));
     m_slider->setPageStep(1);

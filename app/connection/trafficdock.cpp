@@ -91,7 +91,7 @@ TrafficDock::TrafficDock(QWidget* parent)
       origin(std::chrono::steady_clock::now())
 {
     setObjectName(QStringLiteral("trafficDock"));
-    toggleViewAction()->setText(tr("Serial Traffic"));
+    toggleViewAction()->setText(tr("Serial &Traffic"));
     toggleViewAction()->setStatusTip(tr("Show what goes over the serial line"));
 
     auto* contents = new QWidget(this);
@@ -165,6 +165,8 @@ TrafficDock::~TrafficDock()
 void TrafficDock::setPort(const QString& port)
 {
     setWindowTitle(port.isEmpty() ? tr("Serial Traffic") : tr("Serial Traffic: %1").arg(port));
+    // The title names the port; the menu entry keeps its own words and mnemonic.
+    toggleViewAction()->setText(tr("Serial &Traffic"));
 }
 
 QStringList TrafficDock::recentLines()

@@ -62,7 +62,7 @@ TimePlot::TimePlot(QWidget* parent)
     layout->addWidget(m_plot, 1);
 
     m_pause->setObjectName(QStringLiteral("timePlotPauseButton"));
-    m_pause->setText(tr("Pause"));
+    m_pause->setText(tr("&Pause"));
     m_pause->setToolTip(tr("Hold the plot still; readings go on being taken"));
     m_pause->setCheckable(true);
     connect(m_pause, &QToolButton::toggled, this, [this](bool on) {
@@ -71,12 +71,12 @@ TimePlot::TimePlot(QWidget* parent)
     });
     auto* picture = new QToolButton(this);
     picture->setObjectName(QStringLiteral("timePlotPictureButton"));
-    picture->setText(tr("Export Picture..."));
+    picture->setText(tr("Export P&icture..."));
     picture->setToolTip(tr("Save the plot as a PNG or PDF file"));
     connect(picture, &QToolButton::clicked, this, &TimePlot::exportPicture);
     auto* data = new QToolButton(this);
     data->setObjectName(QStringLiteral("timePlotDataButton"));
-    data->setText(tr("Export Data..."));
+    data->setText(tr("Export &Data..."));
     data->setToolTip(tr("Save the readings the plot shows as a CSV file"));
     connect(data, &QToolButton::clicked, this, &TimePlot::exportData);
     m_buttons->addStretch(1);

@@ -2,6 +2,7 @@
 #include "window/mainwindow.h"
 
 #include "calls/wrappers.h"
+#include "colour/colourboundstool.h"
 #include "common/windowfit.h"
 #include "connection/diagnosticreport.h"
 #include "connection/trafficdock.h"
@@ -100,6 +101,7 @@ MainWindow::MainWindow(QWidget* parent)
     setUpWorkspace();
     setUpLiveTrackingStops();
     setUpStreamDisplay();
+    setUpTrackingTabOrder();
     setUpExplorer();
     setUpDiskTab();
 
@@ -109,6 +111,8 @@ MainWindow::MainWindow(QWidget* parent)
         trafficDock,
         [this] { return ui->actionEnd->isEnabled() ? Tarsic4Version->text().section(u' ', 2, 2) : QString(); }, this);
     diagnostics->setAction(ui->actionCopy_Diagnostic_Report);
+    shareShortcutsWith(colourBounds->dialog());
+    shareShortcutsWith(trafficDock);
 
     disableGraphicalUserInterace();
     // The fitted size is the default; a remembered geometry wins but stays on the screen.

@@ -386,6 +386,7 @@ private:
     void finishStream();
     // The Tracking View at the camera's shape, in its box.
     void setUpTrackingView();
+    void setUpTrackingTabOrder();
     void fitTrackingView();
     void setUpStatisticsPlot();
     // The last results off the Tracking tab (a new connection).
@@ -555,6 +556,10 @@ private:
     QFutureWatcher<int> lineCheckWatcher;
     // Shortcuts of the actions, also shown in their tool tips.
     void setUpShortcuts();
+    // The window's own tool windows (the Colour Bounds window, the traffic dock when it
+    // floats) answer its shortcuts as well.
+    void shareShortcutsWith(QWidget* toolWindow);
+    QList<QAction*> shortcutActions;
     void showShortcutInToolTip(QAction* action);
     // Progress, Stop and the frame that fills in while it arrives.
     CallProgress* callProgress;
@@ -594,6 +599,7 @@ private:
     friend class WorkspaceTest;
     friend class TeachingTest;
     friend class SmallScreenTest;
+    friend class KeyboardTest;
     friend struct StreamFigures;
     friend struct LostLineFigures;
 

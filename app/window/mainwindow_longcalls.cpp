@@ -152,7 +152,15 @@ void MainWindow::setUpShortcuts()
     for (const auto& entry : shortcuts) {
         entry.action->setShortcut(entry.keys);
         showShortcutInToolTip(entry.action);
+        shortcutActions.append(entry.action);
     }
+}
+
+void MainWindow::shareShortcutsWith(QWidget* toolWindow)
+{
+    // A window's shortcut works only where one of its action's widgets has focus: the tool
+    // windows hold the actions too, so that F5 or Esc work while one of them is in front.
+    toolWindow->addActions(shortcutActions);
 }
 
 void MainWindow::showShortcutInToolTip(QAction* action)

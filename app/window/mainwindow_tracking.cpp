@@ -430,6 +430,23 @@ void MainWindow::setUpTrackingView()
     connect(frame, &AspectFrame::childResized, this, [this] { fitTrackingView(); });
 }
 
+void MainWindow::setUpTrackingTabOrder()
+{
+    // The view moved into its frame and the plot's buttons came later: Tab goes through the
+    // tab as it reads, the tracking group, the statistics group, then the plot over time.
+    QList<QWidget*> order{ui->TCStartPushButton, ui->TCStopPushButton,   ui->TWStartPushButton,
+                          ui->TWStopPushButton,  ui->TWRedRangeSpinBox,  ui->TWGreenRangeSpinBox,
+                          ui->TWBlueRangeSpinBox, ui->colorTrackingView, ui->GMStartPushButton,
+                          ui->GMStopPushButton,  ui->GHStartPushButton,  ui->GHStopPushButton,
+                          ui->GHChannelComboBox, ui->GHBinsComboBox};
+    for (const char* name : {"recordButton", "timePlotPauseButton", "timePlotPictureButton", "timePlotDataButton"}) {
+        if (auto* button = ui->timePlot->findChild<QWidget*>(QLatin1String(name)))
+            order.append(button);
+    }
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
 void MainWindow::fitTrackingView()
 {
     ui->colorTrackingView->fitInView(FTView->sceneRect(), Qt::KeepAspectRatio);
