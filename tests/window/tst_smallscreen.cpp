@@ -14,6 +14,7 @@
 #include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -51,9 +52,13 @@ QString clipping(QWidget* widget, QWidget* top)
             .arg(needed.width())
             .arg(needed.height());
     if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+        // A label with a buddy shows its mnemonic's '&' as an underline.
+        QString shown = label->text();
+        if (label->buddy())
+            shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
         const bool cut = label->wordWrap() ? label->height() < label->heightForWidth(label->width())
                                            : label->textFormat() != Qt::RichText
-                && label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width();
+                && label->fontMetrics().horizontalAdvance(shown) > label->contentsRect().width();
         if (cut)
             return QStringLiteral("%1 cuts its text \"%2\"").arg(describe(widget), label->text());
     }
@@ -157,6 +162,9 @@ void SmallScreenTest::tabsAt1024x768_data()
 {
     QTest::addColumn<QString>("tab");
     QTest::addColumn<QStringList>("named"); // what the manual's recipes press, in sight without scrolling
+    QTest::newRow("Viewing") << "Viewing"
+                             << QStringList{"liveButton", "trackSelectionButton", "clearSelectionButton",
+                                            "colourBoundsButton", "imageView"};
     QTest::newRow("Tracking") << "Tracking"
                               << QStringList{"TCStartPushButton", "TCStopPushButton", "TWStartPushButton",
                                              "GMStartPushButton", "GMStopPushButton", "GHStartPushButton",
