@@ -262,6 +262,8 @@ QByteArray TimePlot::drawPicture(const QSize& size, bool pdf)
     buffer.open(QIODevice::WriteOnly);
     if (pdf) {
         QPdfWriter writer(&buffer);
+        // At the screen's resolution the labels keep their size beside the lines.
+        writer.setResolution(m_plot->logicalDpiX());
         writer.setPageSize(QPageSize(QSizeF(size), QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF());
         writer.setCreator(QCoreApplication::applicationName());
