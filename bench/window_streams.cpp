@@ -5,8 +5,11 @@
 
 #include "ui_mainwindow.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 
@@ -104,6 +107,8 @@ struct StreamFigures
         qint64 packets = 0;
         QObject::connect(&window.streamFutureWatcher, &QFutureWatcher<int>::finished, &window,
                          [&] { packets += window.streamResult >= 0; });
+        // On the Tracking tab, its plot over time in view.
+        bench.ui()->tabWidget->setCurrentWidget(bench.ui()->Tracking);
         bench.ui()->TCStartPushButton->click();
         bench.spin(WarmUpMs);
         const qint64 packetsBefore = packets;
@@ -111,6 +116,17 @@ struct StreamFigures
         bench.report("stream_packets_per_s", (packets - packetsBefore) / m.seconds, "1/s");
         bench.report("stream_cpu_percent", m.cpuPercent, "%");
         bench.report("stream_lateness_p99_ms", m.latenessP99Ms, "ms");
+
+        // Every packet recorded to a file as well, as the client writes its CSV.
+        QTemporaryDir folder;
+        bench.answers().chooseFile(folder.filePath(QStringLiteral("packets.csv")));
+        bench.ui()->actionRecord->trigger();
+        bench.spin(WarmUpMs);
+        const Measurement recording = measure(bench, false);
+        bench.report("stream_recording_cpu_percent", recording.cpuPercent, "%");
+        bench.report("stream_recording_cpu_ratio", recording.cpuPercent / m.cpuPercent, "x");
+        bench.ui()->actionRecord->trigger();
+
         window.idleCamera();
     }
 };

@@ -31,6 +31,8 @@ public:
     ProgressiveFrame& progressiveFrame();
     // Runs the window's own redraw of a filling frame.
     void refreshFrame();
+    // Answers the window's boxes and file dialogs.
+    ModalAnswerer& answers() { return *m_answers; }
     // Processes events until the condition holds (looked at every millisecond); false when
     // the time ran out first.
     bool waitFor(const std::function<bool()>& condition, int timeoutMs);

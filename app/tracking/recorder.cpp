@@ -76,7 +76,6 @@ bool Recorder::start(const QString& path, QString* error)
     if (!open(path, error))
         return false;
     m_clock.start();
-    Q_EMIT rowsChanged(m_rows);
     return true;
 }
 
@@ -236,7 +235,6 @@ void Recorder::endRow()
     ++m_rows;
     ++m_bufferedRows;
     ++m_parts.last().rows;
-    Q_EMIT rowsChanged(m_rows);
     if (m_buffer.size() >= FlushBytes)
         flush();
     else if (!m_flushTimer.isActive())
@@ -337,7 +335,6 @@ void Recorder::keepWholeRows(qint64 written)
     const qint64 keptRows = lines - (m_headerBuffered && lines > 0 ? 1 : 0);
     m_rows -= m_bufferedRows - keptRows;
     m_parts.last().rows -= m_bufferedRows - keptRows;
-    Q_EMIT rowsChanged(m_rows);
 }
 
 void Recorder::fail(const QString& reason)

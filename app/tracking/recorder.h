@@ -69,7 +69,6 @@ public:
     bool flush();
 
 Q_SIGNALS:
-    void rowsChanged(qint64 rows);
     // A write failed and the recording stopped; the message says what happened to which file.
     void failed(const QString& message);
 

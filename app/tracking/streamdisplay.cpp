@@ -27,7 +27,6 @@ StreamDisplay::StreamDisplay(const Controls& controls, const Host& host, QObject
     : QObject(parent), m_host(host), m_record(controls.record), m_timePlot(controls.timePlot),
       m_recorder(new Recorder(this)), m_rateLabel(new QLabel), m_recordingLabel(new QLabel), m_statusBar(controls.statusBar)
 {
-    connect(m_recorder, &Recorder::rowsChanged, this, &StreamDisplay::showRecordedRows);
     // Queued: the box must not hold up the packet handler that found the failure.
     connect(m_recorder, &Recorder::failed, this, &StreamDisplay::recordingFailed, Qt::QueuedConnection);
     // About 30 redraws a second: as often as anyone can see, whatever the packet rate.
@@ -120,6 +119,9 @@ void StreamDisplay::redraw()
 {
     m_host.redrawViews();
     m_timePlot->replot();
+    // The recorded rows at the display's pace too, not with every row.
+    if (m_recorder->isRecording())
+        showRecordedRows(m_recorder->rows());
 }
 
 void StreamDisplay::showPacketRate()
@@ -157,6 +159,7 @@ void StreamDisplay::record(bool on)
     // Started while a stream runs: its packets are recorded from now on.
     if (m_host.streaming())
         m_recorder->beginStream(m_layout);
+    showRecordedRows(m_recorder->rows());
     m_recordingLabel->show();
     showRecording(true);
 }
@@ -183,9 +186,13 @@ QString StreamDisplay::recordingSummary() const
 
 void StreamDisplay::showRecordedRows(qint64 rows)
 {
-    m_recordingLabel->setText(rows == 1 ? tr("Recording: 1 row") : tr("Recording: %1 rows").arg(rows));
-    // The user's file name, never read as markup.
-    m_recordingLabel->setToolTip(Qt::convertFromPlainText(QDir::toNativeSeparators(m_recorder->fileName())));
+    const QString text = rows == 1 ? tr("Recording: 1 row") : tr("Recording: %1 rows").arg(rows);
+    if (m_recordingLabel->text() != text)
+        m_recordingLabel->setText(text);
+    // The user's file name, never read as markup; set only when it changes.
+    const QString tip = Qt::convertFromPlainText(QDir::toNativeSeparators(m_recorder->fileName()));
+    if (m_recordingLabel->toolTip() != tip)
+        m_recordingLabel->setToolTip(tip);
 }
 
 void StreamDisplay::recordingFailed(const QString& message)
