@@ -127,6 +127,10 @@ struct StreamFigures
         bench.report("stream_recording_cpu_ratio", recording.cpuPercent / m.cpuPercent, "x");
         bench.ui()->actionRecord->trigger();
 
+        // Another tab in view: what is not shown costs nothing to draw.
+        bench.ui()->tabWidget->setCurrentWidget(bench.ui()->Viewing);
+        bench.spin(WarmUpMs);
+        bench.report("stream_other_tab_cpu_percent", measure(bench, false).cpuPercent, "%");
         window.idleCamera();
     }
 };

@@ -108,6 +108,12 @@ ProgressiveFrame& WindowBench::progressiveFrame()
     return m_window->progressiveFrame;
 }
 
+void WindowBench::showFillingFrame()
+{
+    m_window->showFrame(QPixmap::fromImage(m_window->progressiveFrame.image()));
+    m_window->SFPixmap->fillFrom(&m_window->progressiveFrame.image());
+}
+
 void WindowBench::refreshFrame()
 {
     m_window->refreshFrame();

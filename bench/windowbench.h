@@ -29,6 +29,8 @@ public:
     sim::PtySimulator& simulator() { return *m_simulator; }
     // The window's filling frame (the frame layer's source while a frame arrives).
     ProgressiveFrame& progressiveFrame();
+    // Puts the filling frame into the frame layer, as Send Frame does when it starts.
+    void showFillingFrame();
     // Runs the window's own redraw of a filling frame.
     void refreshFrame();
     // Answers the window's boxes and file dialogs.

@@ -3,6 +3,7 @@
 #include "common/appsettings.h"
 #include "common/errorbox.h"
 #include "common/filewriter.h"
+#include "common/visiblereplot.h"
 #include "tracking/plotticks.h"
 
 #include <QBuffer>
@@ -51,6 +52,7 @@ const SeriesLook Looks[TimePlot::SeriesCount] = {
 TimePlot::TimePlot(QWidget* parent)
     : QWidget(parent)
     , m_plot(new QCustomPlot(this))
+    , m_replot(new VisibleReplot(m_plot))
     , m_buttons(new QHBoxLayout)
     , m_pause(new QToolButton(this))
 {
@@ -187,7 +189,7 @@ void TimePlot::start(bool tracking, bool statistics)
         panel->axis(QCPAxis::atLeft)->setRange(0, 1);
         panel->axis(QCPAxis::atBottom)->setRange(-SpanSeconds, 0);
     }
-    m_plot->replot();
+    m_replot->replot();
 }
 
 void TimePlot::add(Series series, double seconds, double value)
@@ -240,7 +242,8 @@ void TimePlot::replot()
         }
         axis->setRange(0, upper * 1.05);
     }
-    m_plot->replot();
+    // Behind another tab it is drawn once it is in view again.
+    m_replot->replot();
 }
 
 QString TimePlot::savePicture(const QString& path, const QSize& size)

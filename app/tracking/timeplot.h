@@ -12,6 +12,7 @@
 class QCPAxisRect;
 class QCPGraph;
 class QCustomPlot;
+class VisibleReplot;
 class QHBoxLayout;
 class QToolButton;
 
@@ -77,6 +78,7 @@ private:
     void exportData();
 
     QCustomPlot* m_plot;
+    VisibleReplot* m_replot;
     QHBoxLayout* m_buttons;
     QToolButton* m_pause;
     QCPAxisRect* m_pixelsPanel;

@@ -14,18 +14,25 @@ void ProgressiveFrame::start(int w, int h, bool overLast)
     converted = 0;
     // A new counter: an observer of an earlier frame cannot touch this one's.
     received = std::make_shared<std::atomic<int>>(0);
+    told = std::make_shared<std::atomic<bool>>(false);
 }
 
-Tarsic4ProgressObserver ProgressiveFrame::deviceObserver() const
+Tarsic4ProgressObserver ProgressiveFrame::deviceObserver(std::function<void()> columnsArrived) const
 {
-    return [counter = received, w = width](const Tarsic4Progress& progress) {
-        if (progress.operation == Tarsic4Progress::Frame)
-            counter->store(int(qMin<unsigned long>(progress.done, unsigned(w))), std::memory_order_release);
+    return [counter = received, told = told, w = width, columnsArrived](const Tarsic4Progress& progress) {
+        if (progress.operation != Tarsic4Progress::Frame)
+            return;
+        const int columns = int(qMin<unsigned long>(progress.done, unsigned(w)));
+        counter->store(columns, std::memory_order_release);
+        if (columns > 0 && columnsArrived && !told->exchange(true))
+            columnsArrived();
     };
 }
 
 bool ProgressiveFrame::update()
 {
+    // An exchange, so that a column noted after this look is told again.
+    told->exchange(false);
     const int now = columnsReceived();
     if (now <= converted)
         return false;

@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,8 +25,10 @@ public:
     void start(int width, int height, bool overLast = false);
     // Where the library writes the frame, row after row.
     uint16_t* pixelBuffer() { return pixels.data(); }
-    // Give the library this for the length of the transfer: it notes each finished column.
-    Tarsic4ProgressObserver deviceObserver() const;
+    // Give the library this for the length of the transfer: it notes each finished column, and
+    // calls `columnsArrived` (on the device thread) when columns came that the window has not
+    // looked at yet: once until the next update(), however many come meanwhile.
+    Tarsic4ProgressObserver deviceObserver(std::function<void()> columnsArrived = {}) const;
 
     // Converts the columns received since the last update; true when there were any.
     bool update();
@@ -52,4 +55,6 @@ private:
     // Written on the device thread once a column's pixels are in place, read here. Shared,
     // so that an observer outliving a frame still writes somewhere valid.
     std::shared_ptr<std::atomic<int>> received = std::make_shared<std::atomic<int>>(0);
+    // Columns arrived was called and update() has not run since.
+    std::shared_ptr<std::atomic<bool>> told = std::make_shared<std::atomic<bool>>(false);
 };

@@ -69,7 +69,7 @@ MainWindow::MainWindow(QWidget* parent)
     statusBar()->addPermanentWidget(Tarsic4GUIVersion, 0);
 
     SFSBView = new MyQGraphicsScene;
-    SFPixmap = new QGraphicsPixmapItem;
+    SFPixmap = new FrameLayer;
     SBPixmap = new BitmapLayer;
     SFRect = new QGraphicsRectItem;
     SFSBView->addItem(SFPixmap);

@@ -9,6 +9,7 @@
 #include "disk/localcopies.h"
 #include "tarsic4.h"
 #include "tarsic4_records.h"
+#include "viewing/framelayer.h"
 #include "viewing/progressiveframe.h"
 
 #include <QElapsedTimer>
@@ -298,8 +299,11 @@ private:
     void resetCameraControlsAfterSleep();
 
     // Viewing tab (mainwindow_viewing.cpp)
-    // A new frame goes into the frame layer: selection cleared, bitmap stretched over it.
-    void showFrame(const QPixmap& pixmap);
+    // A new frame goes into the frame layer: selection cleared, bitmap stretched over it. A
+    // frame that is about to fill in tells the colour tools once its transfer has started, so
+    // that their work does not hold up the camera.
+    enum class ColourTools { Now, AfterTheCallStarts };
+    void showFrame(const QPixmap& pixmap, ColourTools tools = ColourTools::Now);
     void scaleBitmapToFrame();
     void fitImageView(QGraphicsItem* layer);
     void clearImageSelection();
@@ -567,6 +571,8 @@ private:
     RedrawThrottle* frameRedraw;
     // A frame transfer is in flight and its columns go into the frame layer as they arrive.
     bool frameFilling = false;
+    // New columns of the filling frame arrived (on the window's thread).
+    void frameColumnsArrived();
     void refreshFrame();
     // A frame from the camera into the frame layer, filling in as it arrives; over the
     // previous frame of the same size, keeping the selection, when overPrevious. A failed
@@ -655,7 +661,7 @@ private:
     ImageViewZoom* imageZoom;
     ColourBoundsTool* colourBounds;
     BitmapLayer* SBPixmap;
-    QGraphicsPixmapItem* SFPixmap;
+    FrameLayer* SFPixmap;
     QGraphicsRectItem* SFRect;
     QPainterPath SFPath;
     QGraphicsScene* FTView;

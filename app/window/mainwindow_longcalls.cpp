@@ -32,15 +32,6 @@ void MainWindow::setUpLongCalls()
     connect(ui->actionStop, &QAction::triggered, this, &MainWindow::stop);
 
     frameRedraw = new RedrawThrottle(FrameRefreshMs, [this] { refreshFrame(); }, this);
-    connect(&GUIFutureWatcher, &QFutureWatcherBase::progressValueChanged, this, [this] {
-        if (!frameFilling)
-            return;
-        // The first columns show at once, later ones at the refresh pace.
-        if (progressiveFrame.columnsShown() == 0)
-            refreshFrame();
-        else
-            frameRedraw->request();
-    });
 
     setUpLineWatch();
 
@@ -124,10 +115,23 @@ bool MainWindow::liveViewLendsInterface()
     return liveView->takeLentInterface();
 }
 
+void MainWindow::frameColumnsArrived()
+{
+    if (!frameFilling)
+        return;
+    // The first columns show at once, later ones at the refresh pace.
+    if (progressiveFrame.columnsShown() == 0)
+        refreshFrame();
+    else
+        frameRedraw->request();
+}
+
 void MainWindow::refreshFrame()
 {
+    // Only the new columns are converted and redrawn.
+    const int from = progressiveFrame.columnsShown();
     if (progressiveFrame.update())
-        SFPixmap->setPixmap(QPixmap::fromImage(progressiveFrame.image()));
+        SFPixmap->columnsChanged(from, progressiveFrame.columnsShown());
 }
 
 void MainWindow::setUpShortcuts()

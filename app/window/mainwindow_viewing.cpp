@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QSpinBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -338,7 +339,7 @@ void MainWindow::clearImageSelection()
     ui->clearSelectionButton->setEnabled(false);
 }
 
-void MainWindow::showFrame(const QPixmap& pixmap)
+void MainWindow::showFrame(const QPixmap& pixmap, ColourTools tools)
 {
     SFPixmap->setPixmap(pixmap);
     ui->actionSave_Frame->setEnabled(true);
@@ -348,7 +349,10 @@ void MainWindow::showFrame(const QPixmap& pixmap)
     ui->imageView->setDragMode(QGraphicsView::RubberBandDrag);
     scaleBitmapToFrame();
     fitImageView(SFPixmap);
-    colourBounds->frameChanged();
+    if (tools == ColourTools::Now)
+        colourBounds->frameChanged();
+    else
+        QTimer::singleShot(0, colourBounds, &ColourBoundsTool::frameChanged);
     if (pixelReadout)
         pixelReadout->refresh();
 }
@@ -377,19 +381,28 @@ bool MainWindow::receiveFrame(const QString& title, int horizontalScale, int ver
     if (hadBitmap)
         SBPixmap->setStale(true);
     if (!over)
-        showFrame(QPixmap::fromImage(progressiveFrame.image()));
+        showFrame(QPixmap::fromImage(progressiveFrame.image()), ColourTools::AfterTheCallStarts);
+    SFPixmap->fillFrom(&progressiveFrame.image());
     frameFilling = true;
-    // A column is its header, two bytes a pixel and the end of the line.
-    const CallProgress::Call call{2 * unsigned(verticalResolution) + 6, progressiveFrame.deviceObserver()};
+    // A column is its header, two bytes a pixel and the end of the line. The window hears of
+    // new columns as they end, not at the pace of the call's progress in the status bar.
+    const auto columnsArrived = [this] { QMetaObject::invokeMethod(this, [this] { frameColumnsArrived(); }, Qt::QueuedConnection); };
+    const CallProgress::Call call{2 * unsigned(verticalResolution) + 6, progressiveFrame.deviceObserver(columnsArrived)};
     const bool sent = runTask(title, call, sendFrameWrapper, horizontalScale, verticalScale,
                               progressiveFrame.pixelBuffer(), size_t(horizontalResolution), size_t(verticalResolution));
     frameFilling = false;
     frameRedraw->cancel();
+    if (CallProgress::wasStopped(GUIFuture))
+        progressiveFrame.update();
+    else if (sent)
+        progressiveFrame.complete();
+    // The frame layer shows its pixmap again, the whole frame or what came of it.
+    if (sent || CallProgress::wasStopped(GUIFuture))
+        SFPixmap->setPixmap(QPixmap::fromImage(progressiveFrame.image()));
+    SFPixmap->endFilling();
     // A bitmap of its own follows only in the live view, and there only when it is fetched.
     const bool bitmapFollows = liveView->isRunning() && ui->liveOverlayCheckBox->isChecked() && !boundsTakeEverything();
     if (sent) {
-        progressiveFrame.complete();
-        SFPixmap->setPixmap(QPixmap::fromImage(progressiveFrame.image()));
         frameShare = 1.0;
         colourBounds->frameChanged();
         if (hadBitmap && !bitmapFollows)
@@ -397,7 +410,6 @@ bool MainWindow::receiveFrame(const QString& title, int horizontalScale, int ver
         updateTeachHint();
         pixelReadout->refresh();
     } else if (CallProgress::wasStopped(GUIFuture)) {
-        refreshFrame();
         frameShare = double(progressiveFrame.columnsShown()) / horizontalResolution;
         colourBounds->frameChanged();
         if (hadBitmap)

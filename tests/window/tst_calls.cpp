@@ -10,9 +10,11 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -74,7 +76,19 @@ private:
         ui()->sfVResComboBox->setCurrentIndex(vIndex);
         ui()->actionSend_Frame->trigger();
     }
-    QImage frameShown() const { return window->SFPixmap->pixmap().toImage().convertToFormat(QImage::Format_RGB32); }
+    // The frame layer as it paints itself now, filling or not.
+    QImage frameShown() const
+    {
+        const QSize size = window->SFPixmap->pixmap().size();
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QPainter painter(&image);
+        painter.translate(-window->SFPixmap->offset());
+        QStyleOptionGraphicsItem option;
+        option.exposedRect = window->SFPixmap->boundingRect();
+        window->SFPixmap->paint(&painter, &option, nullptr);
+        return image;
+    }
     static bool columnIsBlack(const QImage& image, int x)
     {
         for (int y = 0; y < image.height(); ++y) {

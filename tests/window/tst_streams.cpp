@@ -398,6 +398,8 @@ void StreamsTest::displayKeepsItsPace()
     watchFetches();
     int replots = 0;
     connect(ui()->timePlot->plot(), &QCustomPlot::afterReplot, this, [&replots] { ++replots; });
+    // The plot in view, as it is drawn only then.
+    ui()->tabWidget->setCurrentWidget(ui()->Tracking);
     QElapsedTimer clock;
     clock.start();
     button("TCStartPushButton")->click();
@@ -417,6 +419,17 @@ void StreamsTest::displayKeepsItsPace()
     QCOMPARE(ui()->timePlot->graph(TimePlot::CentroidX)->dataCount(), received().size());
     QCOMPARE(ui()->centroidMXValue->text(), QString::number(window->trackingData.mx));
     QCOMPARE(answers->describe(), QString());
+
+    // Behind another tab the plot is drawn once, when it is shown again.
+    ui()->tabWidget->setCurrentWidget(ui()->Viewing);
+    const int before = replots;
+    for (int i = 1; i <= 2; ++i) {
+        ui()->timePlot->addTracking(1000.0 + i, window->trackingData);
+        ui()->timePlot->replot();
+    }
+    QCOMPARE(replots, before);
+    ui()->tabWidget->setCurrentWidget(ui()->Tracking);
+    QCOMPARE(replots, before + 1);
 }
 
 void StreamsTest::timePlotPausesAndExports()
