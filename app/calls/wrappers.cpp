@@ -240,6 +240,23 @@ int idleCameraWrapper()
     return locked([&] { return Tarsic.idleCamera(); });
 }
 
+int drainLineWrapper(std::shared_ptr<std::atomic<bool>> giveWay)
+{
+    return locked([&] {
+        if (giveWay->load())
+            return int(SUCCESS);
+        // The drain reports at its start and every so often: there it sees a give-way asked
+        // for just before it began.
+        Tarsic.setProgressObserver([giveWay](const Tarsic4Progress&) {
+            if (giveWay->load())
+                Tarsic.requestStop();
+        });
+        const int result = Tarsic.drainLine();
+        Tarsic.setProgressObserver({});
+        return result;
+    });
+}
+
 int trackColorWrapper()
 {
     return locked([&] { return Tarsic.trackColor(); });

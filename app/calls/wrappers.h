@@ -4,8 +4,10 @@
 #include <QString>
 
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // One free function per camera operation the window uses. Each holds the device mutex for
 // exactly its one call on the camera and returns that call's result unchanged; all of them
@@ -56,6 +58,8 @@ int setTrackingParametersWrapper(int* min, int* max);
 int setTrackingWindowWrapper();
 int setTrackingWindowWrapper(int topLeftX, int topLeftY, int bottomRightX, int bottomRightY);
 int idleCameraWrapper();
+// Drains what a stopped transfer still sends, unless `giveWay` is set before or meanwhile.
+int drainLineWrapper(std::shared_ptr<std::atomic<bool>> giveWay);
 int trackColorWrapper();
 int trackColorWrapper(int* min, int* max);
 int trackWindowWrapper(int redRange, int greenRange, int blueRange);

@@ -42,6 +42,7 @@ class BitmapLayer;
 class LiveTracking;
 class MarkStyle;
 class PixelReadout;
+class LineDrain;
 class LiveView;
 class WorkspacePanel;
 class QLabel;
@@ -582,6 +583,8 @@ private:
     // The live view (viewing/liveview.h), which runs through receiveFrame and receiveBitmap.
     void setUpLiveView();
     LiveView* liveView;
+    // Takes the rest of a stopped transfer off the line while the window is idle.
+    LineDrain* lineDrain;
     // What the port dialog lists, in its order.
     QList<PortChoice> portChoices() const;
     // `what` names the page in the box that says it could not be opened.

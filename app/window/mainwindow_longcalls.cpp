@@ -1,12 +1,15 @@
-// Long calls the user can watch and stop: the progress in the status bar, the Stop action,
-// the frame that fills in while it arrives, and the keyboard shortcuts of the actions.
+// Long calls the user can watch and stop: the progress in the status bar, the Stop action and
+// the drain of what a stopped call still sends, the frame that fills in while it arrives, and
+// the keyboard shortcuts of the actions.
 #include "window/mainwindow.h"
 
+#include "calls/linedrain.h"
 #include "calls/wrappers.h"
 #include "common/redrawthrottle.h"
 #include "globals.h"
 #include "ui_mainwindow.h"
 #include "viewing/liveview.h"
+#include "window/busylock.h"
 
 #include <QAction>
 #include <QGraphicsPixmapItem>
@@ -32,6 +35,15 @@ void MainWindow::setUpLongCalls()
     connect(ui->actionStop, &QAction::triggered, this, &MainWindow::stop);
 
     frameRedraw = new RedrawThrottle(FrameRefreshMs, [this] { refreshFrame(); }, this);
+
+    LineDrain::Host drainHost;
+    drainHost.idle = [this] {
+        if (!ui->actionEnd->isEnabled() || busy() || closeRequested || Tarsic.lineLost() || !TarlinkMutex.tryLock())
+            return false;
+        TarlinkMutex.unlock();
+        return true;
+    };
+    lineDrain = new LineDrain(statusBar(), drainHost, this);
 
     setUpLineWatch();
 

@@ -2,6 +2,7 @@
 // window goes on handling events, and the result messages.
 #include "window/mainwindow.h"
 
+#include "calls/linedrain.h"
 #include "common/errorbox.h"
 #include "connection/diagnosticreport.h"
 #include "globals.h"
@@ -17,6 +18,7 @@ bool MainWindow::lockGraphicalUserInterface(QString message)
 {
     if (TarlinkMutex.tryLock()) {
         showBusy(true);
+        lineDrain->giveWay();
         return true;
     }
     // The live view gives way to any other camera action.
@@ -32,6 +34,7 @@ bool MainWindow::tryLockGraphicalUserInterface()
     if (!ui->actionEnd->isEnabled() || !TarlinkMutex.tryLock())
         return false;
     showBusy(true);
+    lineDrain->giveWay();
     return true;
 }
 
@@ -83,6 +86,8 @@ void MainWindow::unlockGraphicalUserInterface()
     TarlinkMutex.unlock();
     if (closeRequested)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    else
+        lineDrain->startWhenIdle();
 }
 
 void MainWindow::showBusy(bool busy)

@@ -1,6 +1,7 @@
 // Long calls in the window against the simulated camera: the progress of a paced frame and
 // its columns filling in, Stop in the middle of a frame and of a stream, a camera whose line
 // goes away during a stream, a frame and status polling, and the actions' shortcuts.
+#include "calls/linedrain.h"
 #include "connection/portdialog.h"
 #include "windowfixture.h"
 
@@ -30,6 +31,8 @@ private Q_SLOTS:
 
     void frameProgress();
     void stopFrameThenSendBitmap();
+    void stopThenDrainWhileIdle_data();
+    void stopThenDrainWhileIdle();
     void escapeStopsStream();
     void stopOnlyWhileACallRuns();
     void lostLine_data();
@@ -69,6 +72,39 @@ private:
         looker.start(5);
         action();
         looker.stop();
+    }
+    // A 320 x 240 frame, stopped with Esc once ten columns are in.
+    void stopFrameEarly()
+    {
+        bool stopEnabled = false;
+        int columnsAtStop = -1;
+        whileRunning([&] { sendFrame(1, 1); },
+                     [&] {
+                         if (columnsAtStop < 0 && window->progressiveFrame.columnsShown() >= 10) {
+                             stopEnabled = ui()->actionStop->isEnabled();
+                             columnsAtStop = window->progressiveFrame.columnsShown();
+                             QTest::keyClick(window.get(), Qt::Key_Escape);
+                         }
+                     });
+        QVERIFY(stopEnabled);
+        QVERIFY(columnsAtStop >= 10);
+        QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
+    }
+    // Send Bitmap, and the texts its progress showed; the bitmap arrived without a box.
+    QStringList sendBitmap()
+    {
+        QStringList texts;
+        whileRunning([&] { ui()->actionSend_Bitmap->trigger(); },
+                     [&] {
+                         const QString text = window->callProgress->text();
+                         if (!text.isEmpty() && !texts.contains(text))
+                             texts.append(text);
+                     });
+        [&] {
+            QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
+            QVERIFY(!window->SBPixmap->pixmap().isNull());
+        }();
+        return texts;
     }
     void sendFrame(int hIndex, int vIndex)
     {
@@ -155,19 +191,7 @@ void CallsTest::stopFrameThenSendBitmap()
     connectPaced();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    bool stopEnabled = false;
-    int columnsAtStop = -1;
-    whileRunning([&] { sendFrame(1, 1); },
-                 [&] {
-                     if (columnsAtStop < 0 && window->progressiveFrame.columnsShown() >= 10) {
-                         stopEnabled = ui()->actionStop->isEnabled();
-                         columnsAtStop = window->progressiveFrame.columnsShown();
-                         QTest::keyClick(window.get(), Qt::Key_Escape);
-                     }
-                 });
-    QVERIFY(stopEnabled);
-    QVERIFY(columnsAtStop >= 10);
-    QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
+    stopFrameEarly();
     QCOMPARE(window->callProgress->text(), QStringLiteral("Stopped"));
     QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
     QCOMPARE(state(), QStringLiteral("Connected "));
@@ -177,17 +201,41 @@ void CallsTest::stopFrameThenSendBitmap()
     QVERIFY(!columnIsBlack(kept, 0));
     QVERIFY(columnIsBlack(kept, 319));
 
-    QStringList texts;
-    whileRunning([&] { ui()->actionSend_Bitmap->trigger(); },
-                 [&] {
-                     const QString text = window->callProgress->text();
-                     if (!text.isEmpty() && !texts.contains(text))
-                         texts.append(text);
-                 });
-    QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
-    QVERIFY(!window->SBPixmap->pixmap().isNull());
+    const QStringList texts = sendBitmap();
     QVERIFY2(!texts.filter(QStringLiteral("Waiting for the camera to finish sending")).isEmpty(),
              qPrintable(texts.join(QLatin1Char('\n'))));
+}
+
+void CallsTest::stopThenDrainWhileIdle_data()
+{
+    QTest::addColumn<bool>("actMeanwhile");
+    QTest::newRow("left idle") << false;
+    QTest::newRow("an action meanwhile") << true;
+}
+
+// After Stop the rest of the frame is taken off the line while the window is idle, the status
+// bar saying so, and the next action does not wait for it; an action started meanwhile takes
+// the rest itself.
+void CallsTest::stopThenDrainWhileIdle()
+{
+    QFETCH(bool, actMeanwhile);
+    connectPaced();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    stopFrameEarly();
+    QTRY_COMPARE(window->statusBar()->currentMessage(), LineDrain::drainingMessage());
+    QVERIFY(window->lineDrain->isRunning());
+    QCOMPARE(window->Tarsic4GUIState->text(), QStringLiteral("Ready "));
+    if (!actMeanwhile) {
+        QTRY_VERIFY_WITH_TIMEOUT(!window->lineDrain->isRunning(), 60000);
+        QVERIFY(!Tarsic.isDrainPending());
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
+    }
+    const QStringList texts = sendBitmap();
+    QCOMPARE(texts.filter(QStringLiteral("Waiting for the camera to finish sending")).isEmpty(), !actMeanwhile);
+    QVERIFY(!window->lineDrain->isRunning());
+    QVERIFY(!Tarsic.isDrainPending());
+    QVERIFY(window->statusBar()->currentMessage() != LineDrain::drainingMessage());
 }
 
 void CallsTest::escapeStopsStream()
