@@ -1,5 +1,7 @@
 #include "calls/callprogress.h"
 
+#include "common/redrawthrottle.h"
+
 #include <QCoreApplication>
 #include <QFutureWatcherBase>
 #include <QLabel>
@@ -52,6 +54,7 @@ CallProgress::CallProgress(QStatusBar* statusBar, QWidget* busyArea, QObject* pa
     showTimer.setSingleShot(true);
     showTimer.setInterval(ShowAfterMs);
     connect(&showTimer, &QTimer::timeout, this, &CallProgress::show);
+    throttle = new RedrawThrottle(RedrawMs, [this] { redraw(); }, this);
 }
 
 void CallProgress::watch(QFutureWatcherBase* watcher)
@@ -61,19 +64,32 @@ void CallProgress::watch(QFutureWatcherBase* watcher)
         bar->setRange(0, qMax(0, maximum));
         bar->setValue(qMax(0, minimum));
     });
-    connect(watcher, &QFutureWatcherBase::progressValueChanged, bar, [this](int value) {
-        if (bar->maximum() > 0)
-            bar->setValue(qBound(0, value, bar->maximum()));
+    connect(watcher, &QFutureWatcherBase::progressRangeChanged, this, [this] { value = 0; });
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, this, [this](int reported) {
+        value = reported;
+        throttle->request();
     });
-    connect(watcher, &QFutureWatcherBase::progressTextChanged, label, [this](const QString& text) {
-        if (running)
-            label->setText(text);
+    connect(watcher, &QFutureWatcherBase::progressTextChanged, this, [this](const QString& text) {
+        latestText = text;
+        throttle->request();
     });
+}
+
+void CallProgress::redraw()
+{
+    if (!running)
+        return;
+    if (bar->maximum() > 0)
+        bar->setValue(qBound(0, value, bar->maximum()));
+    label->setText(latestText);
 }
 
 void CallProgress::callStarted()
 {
     running = true;
+    throttle->cancel();
+    latestText.clear();
+    value = 0;
     label->clear();
     label->hide();
     bar->setRange(0, 0);
@@ -85,6 +101,7 @@ void CallProgress::callStarted()
 void CallProgress::callFinished()
 {
     running = false;
+    throttle->cancel();
     showTimer.stop();
     bar->hide();
     label->hide();
@@ -122,6 +139,7 @@ void CallProgress::show()
 {
     if (!running || quiet)
         return;
+    throttle->flush();
     bar->show();
     label->show();
     setBusyCursor(true);

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QFutureWatcherBase;
+class RedrawThrottle;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
@@ -39,6 +40,9 @@ public:
 
     // Calls shorter than this show nothing.
     static constexpr int ShowAfterMs = 300;
+    // The bar and the text follow the reports at most this often: more is not read, and each
+    // new text lays out the status bar again.
+    static constexpr int RedrawMs = 250;
 
     CallProgress(QStatusBar* statusBar, QWidget* busyArea, QObject* parent = nullptr);
 
@@ -65,12 +69,17 @@ public:
 
 private:
     void show();
+    void redraw();
     void setBusyCursor(bool busy);
 
     QLabel* label;
     QProgressBar* bar;
     QPointer<QWidget> busyArea;
     QTimer showTimer;
+    RedrawThrottle* throttle;
+    // The latest report, shown at the throttle's pace.
+    int value = 0;
+    QString latestText;
     bool running = false;
     bool quiet = false;
     bool cursorSet = false;
