@@ -127,6 +127,7 @@ void tuneSocket(int fd)
     const int on = 1;
     // Commands are a few bytes, answered at once: never hold them back.
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &KeepIdleSecs, sizeof KeepIdleSecs);
     ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &KeepIntervalSecs, sizeof KeepIntervalSecs);
@@ -439,6 +440,11 @@ bool NetworkStream::takeIn(int msecs)
             lose(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    // Acknowledge at once, not up to 40 ms later: a server that holds back small writes until
+    // the last one is acknowledged (ser2net does) would otherwise keep every answer waiting
+    // that long. Linux forgets this after a while, so it is said again after each read.
+    const int on = 1;
+    ::setsockopt(m_socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
     if (m_dataPos == m_data.size()) {
         m_data.resize(0);
         m_dataPos = 0;
