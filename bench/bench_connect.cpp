@@ -12,6 +12,8 @@
 #include "ser2netbridge.h"
 #include "simpty.h"
 
+#include "benchfigures.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -23,18 +25,6 @@
 #include <vector>
 
 namespace {
-
-void figure(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.6g %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // Milliseconds a line takes for `bytes` at `baud`, 10 bits a byte.
 double lineMs(double bytes, double baud)

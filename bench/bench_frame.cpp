@@ -10,6 +10,8 @@
 #include "ser2netbridge.h"
 #include "simpty.h"
 
+#include "benchfigures.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -31,12 +33,6 @@ constexpr qint64 FrameReplyBytes = 4 + qint64(Width) * (5 + 2 * Height + 1) + 1;
 // And before it, the idle step's reply ":ACK\rTarsic4 v1.02\r:".
 constexpr qint64 IdleReplyBytes = 20;
 constexpr qint64 FrameBytes = IdleReplyBytes + FrameReplyBytes;
-
-void figure(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.6g %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 double threadCpuSeconds()
 {
@@ -108,15 +104,9 @@ double libraryFrameRead(PtyPeer& peer, Transfer* best)
 // for with the command written straight to the line at the rate the peer was left at.
 double plainFrameRead(PtyPeer& peer)
 {
-    const int fd = ::open(peer.devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    const int fd = openRawTerminal(peer.devicePath());
     if (fd < 0)
         return 0;
-    termios tio{};
-    ::tcgetattr(fd, &tio);
-    ::cfmakeraw(&tio);
-    ::cfsetispeed(&tio, B230400);
-    ::cfsetospeed(&tio, B230400);
-    ::tcsetattr(fd, TCSANOW, &tio);
     std::vector<char> buffer(64 * 1024);
     QElapsedTimer timer;
     timer.start();

@@ -6,6 +6,8 @@
 #include "ptypeer.h"
 #include "ptysource.h"
 
+#include "benchfigures.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -16,12 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-void figure(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.6g %s\n", name, value, unit);
-    std::fflush(stdout);
-}
 
 constexpr int RoundTripMs = 2000;
 
@@ -45,15 +41,9 @@ double libraryRoundTrips(PtyPeer& peer)
 // rate the library left the peer at.
 double plainRoundTrips(PtyPeer& peer)
 {
-    const int fd = ::open(qPrintable(peer.devicePath()), O_RDWR | O_NOCTTY);
+    const int fd = openRawTerminal(peer.devicePath());
     if (fd < 0)
         return 0;
-    termios tio{};
-    ::tcgetattr(fd, &tio);
-    ::cfmakeraw(&tio);
-    ::cfsetispeed(&tio, B230400);
-    ::cfsetospeed(&tio, B230400);
-    ::tcsetattr(fd, TCSANOW, &tio);
     static const char probe[] = {0, 0, 0, '\r', 'G', 'V', '\r'};
     const QByteArray answer(":ACK\rTarsic4 v1.02\r:");
     int trips = 0;

@@ -3,6 +3,8 @@
 // same run (startup_ratio, goal at most 1.5). Each is launched in turn, ROUNDS times (7 unless
 // given), and ended once its window is mapped; the medians count. Needs an X display:
 //   xvfb-run -a -s '-screen 0 1920x1080x24' build/bench/bench_startup
+#include "benchfigures.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,18 +20,6 @@
 #include <vector>
 
 namespace {
-
-void figure(const char* name, double value, const char* unit)
-{
-    std::printf("%s %.6g %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // Watches the root window for a top-level window being mapped.
 class MapWatch
