@@ -65,15 +65,22 @@ double cpuSeconds(clockid_t clock)
 // The window at its first size on a 1920 x 1080 screen, as a user first sees it.
 constexpr QSize UserWindowSize(1617, 866);
 
-void frameFigures(WindowBench& bench)
+// A connected window at its first size, set for a 640 x 480 frame with the tracking bitmap
+// over it, as the live view and a user tuning colours show it.
+Ui_MainWindow* windowForFullFrames(WindowBench& bench)
 {
-    MainWindow& window = bench.connect(true);
-    window.resize(UserWindowSize);
+    bench.connect(true).resize(UserWindowSize);
     Ui_MainWindow* ui = bench.ui();
     ui->sfHResComboBox->setCurrentIndex(0);
     ui->sfVResComboBox->setCurrentIndex(0);
-    // The tracking bitmap over the frame, as the live view and a user tuning colours show it.
     ui->actionSend_Bitmap->trigger();
+    return ui;
+}
+
+void frameFigures(WindowBench& bench)
+{
+    Ui_MainWindow* ui = windowForFullFrames(bench);
+    MainWindow& window = bench.window();
 
     // Send Frame to the first columns painted, then Stop: the rest of the frame is not
     // needed for this figure.
@@ -125,12 +132,7 @@ void frameFigures(WindowBench& bench)
 
 void frameCpuFigures(WindowBench& bench)
 {
-    MainWindow& window = bench.connect(true);
-    window.resize(UserWindowSize);
-    Ui_MainWindow* ui = bench.ui();
-    ui->sfHResComboBox->setCurrentIndex(0);
-    ui->sfVResComboBox->setCurrentIndex(0);
-    ui->actionSend_Bitmap->trigger();
+    Ui_MainWindow* ui = windowForFullFrames(bench);
     const clockid_t device = callOnDevice([] {
         clockid_t id{};
         pthread_getcpuclockid(pthread_self(), &id);
@@ -152,7 +154,6 @@ void frameCpuFigures(WindowBench& bench)
     const double windowBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - bench.simulator().workerCpuSeconds();
     ui->actionSend_Frame->trigger();
     const double whole = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - bench.simulator().workerCpuSeconds() - windowBefore;
-    Q_UNUSED(window);
     bench.report("frame_window_cpu_seconds", whole, "s");
     bench.report("frame_library_cpu_seconds", library, "s");
     bench.report("frame_window_cpu_ratio", whole / library, "x");
