@@ -1,6 +1,6 @@
 // The worker loop of the pseudo-terminal simulator: reads the host's bytes into the camera
 // and writes the camera's output at the line's pace.
-#include "simhostrates.h"
+#include "simhostinput.h"
 #include "simpacer.h"
 #include "simpty.h"
 
@@ -10,52 +10,12 @@
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace sim {
 
 namespace {
-
-qint32 speedToBaud(speed_t speed)
-{
-    switch (speed) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    case B460800: return 460800;
-    case B921600: return 921600;
-    default: return 0;
-    }
-}
-
-// The host's rates as it set them on its side: the master reads the pair's settings.
-struct HostRates {
-    qint32 send = 0;    // what the host writes at
-    qint32 receive = 0; // what the host reads at
-};
-
-// On its way to each new rate Qt passes through a setting of no standard rate (it clears a
-// custom rate first), and a busy machine may hold the host there for a while: the rates
-// known before stand until the host has set one the table knows.
-HostRates hostRates(int master, HostRates& known)
-{
-    termios tio {};
-    if (::tcgetattr(master, &tio) == 0) {
-        if (const qint32 send = speedToBaud(::cfgetospeed(&tio)))
-            known.send = send;
-        if (const qint32 receive = speedToBaud(::cfgetispeed(&tio)))
-            known.receive = receive;
-    }
-    return known;
-}
 
 // A chunk taken from the camera, on the line until its last byte has crossed it.
 struct Staged {
@@ -127,15 +87,7 @@ void PtySimulator::serve()
     Staged staged;
     std::deque<Arriving> arriving;
     bool follows = false; // the camera had more output ready when the last chunk went on the line
-    // Where start() set the pair.
-    HostRates known{19200, 19200};
-    HostRateLog rates;
-    rates.seen(known.send);
-    char buffer[4096];
-    // In packet mode every read starts with a status byte, and every change of the host's
-    // settings wakes the simulator, so it sees each of the host's rates as it is set.
-    int packetMode = 1;
-    const bool packets = ::ioctl(m_master, TIOCPKT, &packetMode) == 0;
+    HostInput input(m_master, m_stopPipe[0], 19200); // where start() set the pair
 
     const auto hostGone = [&] {
         staged = Staged();
@@ -182,7 +134,7 @@ void PtySimulator::serve()
                 }
                 // Unpaced output still spends line time on bytes nobody hears, so a stream at
                 // a rate the host does not listen at cannot spin.
-                const bool heard = hostRates(m_master, known).receive == rate;
+                const bool heard = input.receiveRate() == rate;
                 const bool timed = paced || !heard;
                 OutputChunk chunk;
                 bool more;
@@ -210,7 +162,7 @@ void PtySimulator::serve()
             }
             if (staged.offset < staged.bytes.size()) {
                 // Bytes at a rate the host does not listen at are garbage to it: dropped.
-                if (staged.offset == 0 && hostRates(m_master, known).receive != staged.baud)
+                if (staged.offset == 0 && input.receiveRate() != staged.baud)
                     staged.offset = staged.bytes.size();
                 const ssize_t n = staged.offset < staged.bytes.size()
                     ? ::write(m_master, staged.bytes.constData() + staged.offset,
@@ -262,32 +214,14 @@ void PtySimulator::serve()
         if (!(fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
             continue;
 
-        bool gone = !(fds[1].revents & POLLIN);
-        while (!gone) {
-            // The rate before the read is the one data came at: a change of it would have
-            // been reported first.
-            const qint32 sentAt = hostRates(m_master, known).send;
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n > 0) {
-                if (packets && buffer[0] != TIOCPKT_DATA) {
-                    rates.seen(hostRates(m_master, known).send); // a status report: the host changed its settings
-                    continue;
-                }
-                const QByteArrayView bytes = packets ? QByteArrayView(buffer + 1, n - 1) : QByteArrayView(buffer, n);
-                const Clock::time_point now = Clock::now();
-                for (const RatedBytes& piece : rates.take(bytes, sentAt)) {
-                    if (paced)
-                        arriving.push_back({piece, inputLine.send(now, piece.bytes.size(), piece.baud, false)});
-                    else
-                        deliver(piece);
-                }
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno == EAGAIN)
-                break;
-            gone = true; // EIO: the host closed its side
+        QList<RatedBytes> pieces;
+        const bool gone = !(fds[1].revents & POLLIN) || input.read(pieces) == HostInput::Result::HostGone;
+        const Clock::time_point now = Clock::now();
+        for (const RatedBytes& piece : pieces) {
+            if (paced)
+                arriving.push_back({piece, inputLine.send(now, piece.bytes.size(), piece.baud, false)});
+            else
+                deliver(piece);
         }
         if (gone) {
             hostGone();

@@ -1,13 +1,16 @@
 #include "ptyhost.h"
+#include "simhostinput.h"
 #include "simhostrates.h"
 #include "simpty.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 using namespace sim;
 
@@ -73,6 +76,8 @@ private Q_SLOTS:
     void resetSweepGivesOneBanner();
     void piecesJudgedPerRate_data();
     void piecesJudgedPerRate();
+    void rateChangeSeenLate_data();
+    void rateChangeSeenLate();
     void resetsOfTwoRatesInOneRead_data();
     void resetsOfTwoRatesInOneRead();
     void baudNegotiation();
@@ -183,6 +188,75 @@ void TestSimPty::piecesJudgedPerRate()
     QCOMPARE(got, pieces);
     // The next read starts from the rate of this one.
     QCOMPARE(log.take("y", now).size(), 1);
+}
+
+void TestSimPty::rateChangeSeenLate_data()
+{
+    QTest::addColumn<QByteArray>("before");  // written at 230400
+    QTest::addColumn<bool>("change");        // then the host sets 19200
+    QTest::addColumn<QByteArray>("after");   // written at 19200 a little later
+    QTest::addColumn<QStringList>("pieces");
+    const QByteArray reset("\0\0\0\rRS\r", 7);
+    const auto piece = [](const QByteArray& bytes, qint32 baud) {
+        return QString::fromLatin1(bytes.toHex()) + QLatin1Char('@') + QString::number(baud);
+    };
+    QTest::newRow("bytes, a change, bytes at the new rate")
+        << reset << true << reset << QStringList{piece(reset, 230400), piece(reset, 19200)};
+    QTest::newRow("a change, then bytes") << QByteArray() << true << reset << QStringList{piece(reset, 19200)};
+    QTest::newRow("no change") << reset << false << QByteArray() << QStringList{piece(reset, 230400)};
+}
+
+// The simulator reads only after the host has written and set a new rate, as when the report
+// of the change wakes it on a busy machine before the host writes again.
+void TestSimPty::rateChangeSeenLate()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, change);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, pieces);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    termios tio {};
+    QVERIFY(::tcgetattr(master, &tio) == 0);
+    ::cfmakeraw(&tio);
+    tio.c_lflag |= EXTPROC;
+    QVERIFY(::tcsetattr(master, TCSANOW, &tio) == 0);
+    PtyHost host;
+    QVERIFY(host.open(QString::fromLocal8Bit(::ptsname(master)), B230400));
+    int stop[2];
+    QVERIFY(::pipe(stop) == 0);
+    const auto closeStop = qScopeGuard([stop] { ::close(stop[0]); ::close(stop[1]); });
+    // However late the host writes again on a loaded machine, the read waits for it.
+    HostInput input(master, stop[0], 230400, std::chrono::seconds(20));
+    QList<RatedBytes> got;
+    QCOMPARE(input.read(got), HostInput::Result::Drained); // the host's opening
+    QVERIFY(got.isEmpty());
+
+    QVERIFY(host.write(before));
+    if (change)
+        QVERIFY(host.setSpeed(B19200));
+    std::thread late([&] {
+        ::usleep(20000);
+        host.write(after);
+    });
+    const auto joinLate = qScopeGuard([&late] { late.join(); });
+    const qsizetype total = before.size() + after.size();
+    QStringList judged;
+    qsizetype count = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (count < total && timer.elapsed() < 20000) {
+        pollfd p {master, POLLIN, 0};
+        ::poll(&p, 1, 100);
+        got.clear();
+        QCOMPARE(input.read(got), HostInput::Result::Drained);
+        for (const RatedBytes& piece : got) {
+            judged.append(QString::fromLatin1(piece.bytes.toHex()) + QLatin1Char('@') + QString::number(piece.baud));
+            count += piece.bytes.size();
+        }
+    }
+    QCOMPARE(judged, pieces);
 }
 
 void TestSimPty::resetsOfTwoRatesInOneRead_data()

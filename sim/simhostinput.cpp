@@ -1,0 +1,117 @@
+#include "simhostinput.h"
+
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+qint32 speedToBaud(speed_t speed)
+{
+    switch (speed) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    case B460800: return 460800;
+    case B921600: return 921600;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+HostInput::HostInput(int master, int stopFd, qint32 startRate, std::chrono::milliseconds afterChange)
+    : m_master(master)
+    , m_stopFd(stopFd)
+    , m_afterChange(afterChange)
+    , m_known{startRate, startRate}
+{
+    // In packet mode every read starts with a status byte, and every change of the host's
+    // settings wakes the simulator (the pair carries EXTPROC), so each rate is seen as it is set.
+    int packetMode = 1;
+    m_packets = ::ioctl(m_master, TIOCPKT, &packetMode) == 0;
+    m_log.seen(startRate);
+}
+
+// On its way to each new rate Qt passes through a setting of no standard rate (it clears a
+// custom rate first), and a busy machine may hold the host there for a while: the rates
+// known before stand until the host has set one the table knows.
+HostInput::Rates HostInput::rates()
+{
+    termios tio {};
+    if (::tcgetattr(m_master, &tio) == 0) {
+        if (const qint32 send = speedToBaud(::cfgetospeed(&tio)))
+            m_known.send = send;
+        if (const qint32 receive = speedToBaud(::cfgetispeed(&tio)))
+            m_known.receive = receive;
+    }
+    return m_known;
+}
+
+qint32 HostInput::receiveRate()
+{
+    return rates().receive;
+}
+
+// A status report is read before any data, so bytes waiting when it comes may have been
+// written before the change or right after it: a host writes at its new rate as soon as it
+// has set it. The report wakes the simulator, which on a busy processor may run just between
+// the two. Give the host a moment to write what follows the change: the read then holds the
+// bytes of both rates, and the log tells them apart where each begins.
+void HostInput::awaitWriteAfterChange()
+{
+    int before = 0;
+    if (::ioctl(m_master, FIONREAD, &before) != 0 || before == 0)
+        return;
+    const auto until = std::chrono::steady_clock::now() + m_afterChange;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd stop {m_stopFd, POLLIN, 0};
+        if (::poll(&stop, 1, 1) != 0)
+            return;
+        int now = 0;
+        if (::ioctl(m_master, FIONREAD, &now) != 0 || now != before)
+            return;
+    }
+}
+
+HostInput::Result HostInput::read(QList<RatedBytes>& pieces)
+{
+    char buffer[4096];
+    for (;;) {
+        // The rate before the read is the one data came at: a change of it would have been
+        // reported first.
+        const qint32 sentAt = rates().send;
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n > 0) {
+            if (m_packets && buffer[0] != TIOCPKT_DATA) {
+                // A status report: the host changed its settings.
+                const qint32 before = m_log.last();
+                m_log.seen(rates().send);
+                if (m_log.last() != before)
+                    awaitWriteAfterChange();
+                continue;
+            }
+            const QByteArrayView bytes = m_packets ? QByteArrayView(buffer + 1, n - 1) : QByteArrayView(buffer, n);
+            pieces.append(m_log.take(bytes, sentAt));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return Result::Drained;
+        return Result::HostGone; // EIO: the host closed its side
+    }
+}
+
+} // namespace sim
