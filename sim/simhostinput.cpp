@@ -1,5 +1,7 @@
 #include "simhostinput.h"
 
+#include "simptypair.h"
+
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
@@ -8,28 +10,6 @@
 #include <unistd.h>
 
 namespace sim {
-
-namespace {
-
-qint32 speedToBaud(speed_t speed)
-{
-    switch (speed) {
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    case B460800: return 460800;
-    case B921600: return 921600;
-    default: return 0;
-    }
-}
-
-} // namespace
 
 HostInput::HostInput(int master, int stopFd, qint32 startRate, std::chrono::milliseconds afterChange)
     : m_master(master)
@@ -51,9 +31,9 @@ HostInput::Rates HostInput::rates()
 {
     termios tio {};
     if (::tcgetattr(m_master, &tio) == 0) {
-        if (const qint32 send = speedToBaud(::cfgetospeed(&tio)))
+        if (const qint32 send = baudOfSpeed(::cfgetospeed(&tio)))
             m_known.send = send;
-        if (const qint32 receive = speedToBaud(::cfgetispeed(&tio)))
+        if (const qint32 receive = baudOfSpeed(::cfgetispeed(&tio)))
             m_known.receive = receive;
     }
     return m_known;

@@ -31,6 +31,24 @@ PtyPair openPtyPair(speed_t speed)
     return pair;
 }
 
+qint32 baudOfSpeed(speed_t speed)
+{
+    switch (speed) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    case B460800: return 460800;
+    case B921600: return 921600;
+    default: return 0;
+    }
+}
+
 void closePtyPair(PtyPair& pair)
 {
     if (pair.keptSlave >= 0)

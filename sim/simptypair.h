@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <termios.h>
 
@@ -20,5 +21,8 @@ struct PtyPair
 PtyPair openPtyPair(speed_t speed);
 // Closes what is open and marks it closed.
 void closePtyPair(PtyPair& pair);
+
+// The rate of a terminal speed setting; 0 for one of no standard rate.
+qint32 baudOfSpeed(speed_t speed);
 
 } // namespace sim

@@ -6,19 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-qint32 baudOfSpeed(unsigned speed)
-{
-    switch (speed) {
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    case B230400: return 230400;
-    default: return 0;
-    }
-}
-
 PtyPeer::PtyPeer(int version)
     : m_peer(version)
 {
@@ -71,8 +58,8 @@ void PtyPeer::run()
         if (n <= 0)
             continue;
         termios tio{};
-        if (::tcgetattr(m_pty.master, &tio) == 0 && baudOfSpeed(::cfgetispeed(&tio)) != 0)
-            baud = baudOfSpeed(::cfgetispeed(&tio));
+        if (::tcgetattr(m_pty.master, &tio) == 0 && sim::baudOfSpeed(::cfgetispeed(&tio)) != 0)
+            baud = sim::baudOfSpeed(::cfgetispeed(&tio));
         const QByteArray out = m_peer.feed(QByteArray(buffer, int(n)), baud);
         qsizetype done = 0;
         while (done < out.size()) {

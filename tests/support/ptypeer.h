@@ -38,6 +38,3 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
 };
-
-// The baud rate a termios speed constant stands for (0 when unknown).
-qint32 baudOfSpeed(unsigned speed);
