@@ -79,9 +79,22 @@ void CallProgress::redraw()
 {
     if (!running)
         return;
+    setText(latestText);
+    // The bar repaints at once, and with it the text set just before: one pass on screen.
     if (bar->maximum() > 0)
         bar->setValue(qBound(0, value, bar->maximum()));
-    label->setText(latestText);
+}
+
+void CallProgress::setText(const QString& text)
+{
+    // A label of fixed size does not lay the status bar out again when its text changes, and
+    // the text of a call changes four times a second: the label keeps the widest width its
+    // texts have needed until the next call.
+    label->setText(text);
+    const QSize wanted = label->sizeHint();
+    if (wanted.width() > label->minimumWidth() || label->minimumWidth() != label->maximumWidth()
+        || wanted.height() != label->minimumHeight() || label->minimumHeight() != label->maximumHeight())
+        label->setFixedSize(qMax(wanted.width(), label->minimumWidth()), wanted.height());
 }
 
 void CallProgress::callStarted()
@@ -92,6 +105,9 @@ void CallProgress::callStarted()
     value = 0;
     label->clear();
     label->hide();
+    // Free to fit this call's texts.
+    label->setMinimumSize(0, 0);
+    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     bar->setRange(0, 0);
     bar->hide();
     if (!quiet)
@@ -110,7 +126,7 @@ void CallProgress::callFinished()
 
 void CallProgress::showStopped()
 {
-    label->setText(tr("Stopped"));
+    setText(tr("Stopped"));
     label->show();
 }
 

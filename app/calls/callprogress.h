@@ -70,6 +70,7 @@ public:
 private:
     void show();
     void redraw();
+    void setText(const QString& text);
     void setBusyCursor(bool busy);
 
     QLabel* label;

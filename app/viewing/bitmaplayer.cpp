@@ -4,6 +4,16 @@
 #include "tarsic4_qimage.h"
 
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <utility>
+
+BitmapLayer::BitmapLayer()
+{
+    // While a frame fills in under it, only the columns new since the last look are exposed:
+    // the runs elsewhere are not drawn again.
+    setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+}
 
 void BitmapLayer::setBitmap(const Tarsic4_image_data_t& bitmap, const QColor& colour)
 {
@@ -37,23 +47,30 @@ void BitmapLayer::setShownColumns(int columns)
     update();
 }
 
-void BitmapLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void BitmapLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     if (pixmap().isNull() || m_cells.isEmpty())
         return;
-    // Row runs of tracked cells, in bitmap pixels (the item's transform stretches them).
+    // Row runs of tracked cells, in bitmap pixels (the item's transform stretches them), of
+    // the rows and columns exposed. A run is drawn whole, so the hatching stays where it was.
+    const QRect exposed = option->exposedRect.toAlignedRect().intersected(QRect(0, 0, m_shownColumns, tarsic4::BitmapHeight));
+    if (exposed.isEmpty())
+        return;
+    const QVector<bool>& cells = std::as_const(m_cells);
     QVector<QRect> runs;
-    for (int y = 0; y < tarsic4::BitmapHeight; ++y) {
+    for (int y = exposed.top(); y <= exposed.bottom(); ++y) {
+        const bool* row = cells.constData() + y * tarsic4::BitmapWidth;
         int x = 0;
         while (x < m_shownColumns) {
-            if (!m_cells[y * tarsic4::BitmapWidth + x]) {
+            if (!row[x]) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < m_shownColumns && m_cells[y * tarsic4::BitmapWidth + x])
+            while (x < m_shownColumns && row[x])
                 ++x;
-            runs.append(QRect(start, y, x - start, 1));
+            if (x > exposed.left() && start <= exposed.right())
+                runs.append(QRect(start, y, x - start, 1));
         }
     }
     if (runs.isEmpty())

@@ -15,7 +15,7 @@
 class BitmapLayer : public QGraphicsPixmapItem
 {
 public:
-    BitmapLayer() = default;
+    BitmapLayer();
 
     void setBitmap(const Tarsic4_image_data_t& bitmap, const QColor& colour);
     void setColour(const QColor& colour);
