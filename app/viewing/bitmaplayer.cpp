@@ -51,26 +51,26 @@ void BitmapLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
 {
     if (pixmap().isNull() || m_cells.isEmpty())
         return;
-    // Row runs of tracked cells, in bitmap pixels (the item's transform stretches them), of
-    // the rows and columns exposed. A run is drawn whole, so the hatching stays where it was.
-    const QRect exposed = option->exposedRect.toAlignedRect().intersected(QRect(0, 0, m_shownColumns, tarsic4::BitmapHeight));
+    // Row runs of tracked cells, in bitmap pixels (the item's transform stretches them), cut
+    // to the cells exposed. The hatching lies on device pixels, so a cut run looks the same.
+    const QRectF area = option ? option->exposedRect : boundingRect();
+    const QRect exposed = area.toAlignedRect().intersected(QRect(0, 0, m_shownColumns, tarsic4::BitmapHeight));
     if (exposed.isEmpty())
         return;
     const QVector<bool>& cells = std::as_const(m_cells);
     QVector<QRect> runs;
     for (int y = exposed.top(); y <= exposed.bottom(); ++y) {
         const bool* row = cells.constData() + y * tarsic4::BitmapWidth;
-        int x = 0;
-        while (x < m_shownColumns) {
+        int x = exposed.left();
+        while (x <= exposed.right()) {
             if (!row[x]) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < m_shownColumns && row[x])
+            while (x <= exposed.right() && row[x])
                 ++x;
-            if (x > exposed.left() && start <= exposed.right())
-                runs.append(QRect(start, y, x - start, 1));
+            runs.append(QRect(start, y, x - start, 1));
         }
     }
     if (runs.isEmpty())
