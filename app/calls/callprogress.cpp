@@ -224,12 +224,14 @@ Tarsic4ProgressObserver CallProgress::reporter(QPromise<int>& promise, const Cal
     {
         int operation = -1;
         int reports = 0;
+        uint32_t passedOnMs = 0;
     };
     return [&promise, call, state = State()](const Tarsic4Progress& p) mutable {
         if (call.onDevice)
             call.onDevice(p);
         const bool counted = p.total > 0;
-        if (p.operation != state.operation) {
+        const bool newOperation = p.operation != state.operation;
+        if (newOperation) {
             state.operation = p.operation;
             state.reports = 0;
             // A value only counts when it is above the last, so a counted range starts
@@ -237,6 +239,12 @@ Tarsic4ProgressObserver CallProgress::reporter(QPromise<int>& promise, const Cal
             promise.setProgressRange(counted ? -1 : 0, counted ? int(qMin<unsigned long>(p.total, INT_MAX)) : 0);
         }
         const int value = counted ? int(qMin<unsigned long>(p.done, INT_MAX)) : ++state.reports;
+        // The window shows a report at most every RedrawMs: those in between would only wake
+        // it up (a frame's columns come 24 a second). The first and the last always go.
+        const bool last = counted && p.done >= p.total;
+        if (!newOperation && !last && uint32_t(p.elapsedMs - state.passedOnMs) < uint32_t(RedrawMs))
+            return;
+        state.passedOnMs = p.elapsedMs;
         promise.setProgressValueAndText(value, describe(p, call.frameColumnBytes));
     };
 }
