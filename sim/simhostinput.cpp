@@ -4,16 +4,14 @@
 
 #include <cerrno>
 #include <chrono>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace sim {
 
-HostInput::HostInput(int master, int stopFd, qint32 startRate, std::chrono::milliseconds afterChange)
+HostInput::HostInput(int master, qint32 startRate, std::chrono::milliseconds afterChange)
     : m_master(master)
-    , m_stopFd(stopFd)
     , m_afterChange(afterChange)
     , m_known{startRate, startRate}
 {
@@ -48,25 +46,26 @@ qint32 HostInput::receiveRate()
 // written before the change or right after it: a host writes at its new rate as soon as it
 // has set it. The report wakes the simulator, which on a busy processor may run just between
 // the two. Give the host a moment to write what follows the change: the read then holds the
-// bytes of both rates, and the log tells them apart where each begins.
-void HostInput::awaitWriteAfterChange()
+// bytes of both rates, and the log tells them apart where each begins. The simulator goes on
+// sending meanwhile: a host that watches the line for a transfer still going out must see it.
+bool HostInput::stillWaiting() const
 {
-    int before = 0;
-    if (::ioctl(m_master, FIONREAD, &before) != 0 || before == 0)
-        return;
-    const auto until = std::chrono::steady_clock::now() + m_afterChange;
-    while (std::chrono::steady_clock::now() < until) {
-        pollfd stop {m_stopFd, POLLIN, 0};
-        if (::poll(&stop, 1, 1) != 0)
-            return;
-        int now = 0;
-        if (::ioctl(m_master, FIONREAD, &now) != 0 || now != before)
-            return;
-    }
+    if (!m_wait)
+        return false;
+    int now = 0;
+    return Clock::now() < m_wait->until && ::ioctl(m_master, FIONREAD, &now) == 0 && now == m_wait->bytes;
+}
+
+std::optional<HostInput::Clock::time_point> HostInput::waitingUntil() const
+{
+    return m_wait ? std::optional<Clock::time_point>(m_wait->until) : std::nullopt;
 }
 
 HostInput::Result HostInput::read(QList<RatedBytes>& pieces)
 {
+    if (stillWaiting())
+        return Result::Waiting;
+    m_wait.reset();
     char buffer[4096];
     for (;;) {
         // The rate before the read is the one data came at: a change of it would have been
@@ -78,8 +77,11 @@ HostInput::Result HostInput::read(QList<RatedBytes>& pieces)
                 // A status report: the host changed its settings.
                 const qint32 before = m_log.last();
                 m_log.seen(rates().send);
-                if (m_log.last() != before)
-                    awaitWriteAfterChange();
+                int waiting = 0;
+                if (m_log.last() != before && ::ioctl(m_master, FIONREAD, &waiting) == 0 && waiting > 0) {
+                    m_wait = Wait{Clock::now() + m_afterChange, waiting};
+                    return Result::Waiting;
+                }
                 continue;
             }
             const QByteArrayView bytes = m_packets ? QByteArrayView(buffer + 1, n - 1) : QByteArrayView(buffer, n);

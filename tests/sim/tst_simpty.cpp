@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -224,11 +225,9 @@ void TestSimPty::rateChangeSeenLate()
     QVERIFY(::tcsetattr(master, TCSANOW, &tio) == 0);
     PtyHost host;
     QVERIFY(host.open(QString::fromLocal8Bit(::ptsname(master)), B230400));
-    int stop[2];
-    QVERIFY(::pipe(stop) == 0);
-    const auto closeStop = qScopeGuard([stop] { ::close(stop[0]); ::close(stop[1]); });
-    // However late the host writes again on a loaded machine, the read waits for it.
-    HostInput input(master, stop[0], 230400, std::chrono::seconds(20));
+    // However late the host writes again on a loaded machine, the input waits for it; but
+    // the read returns meanwhile, so that the simulator goes on sending.
+    HostInput input(master, 230400, std::chrono::seconds(20));
     QList<RatedBytes> got;
     QCOMPARE(input.read(got), HostInput::Result::Drained); // the host's opening
     QVERIFY(got.isEmpty());
@@ -236,21 +235,32 @@ void TestSimPty::rateChangeSeenLate()
     QVERIFY(host.write(before));
     if (change)
         QVERIFY(host.setSpeed(B19200));
-    std::thread late([&] {
-        ::usleep(20000);
+    // The host writes again only once the first read has come back.
+    std::promise<void> firstRead;
+    std::thread late([&, returned = firstRead.get_future()] {
+        returned.wait();
         host.write(after);
     });
-    const auto joinLate = qScopeGuard([&late] { late.join(); });
+    bool released = false;
+    const auto joinLate = qScopeGuard([&] {
+        if (!released)
+            firstRead.set_value();
+        late.join();
+    });
     const qsizetype total = before.size() + after.size();
     QStringList judged;
     qsizetype count = 0;
     QElapsedTimer timer;
     timer.start();
     while (count < total && timer.elapsed() < 20000) {
-        pollfd p {master, POLLIN, 0};
-        ::poll(&p, 1, 100);
+        pollfd p {master, short(input.waitingUntil() ? 0 : POLLIN), 0};
+        ::poll(&p, 1, input.waitingUntil() ? 1 : 100);
         got.clear();
-        QCOMPARE(input.read(got), HostInput::Result::Drained);
+        QVERIFY(input.read(got) != HostInput::Result::HostGone);
+        if (!released) {
+            released = true;
+            firstRead.set_value();
+        }
         for (const RatedBytes& piece : got) {
             judged.append(QString::fromLatin1(piece.bytes.toHex()) + QLatin1Char('@') + QString::number(piece.baud));
             count += piece.bytes.size();
