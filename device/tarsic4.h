@@ -222,7 +222,7 @@ private:
     static int _errorCode(const char* line);
     int _beginAttempt(bool retry, bool lastAttempt);
     // Waits out a transfer a previous session left on the line before the reset sweep.
-    void _settleLine();
+    void _settleLine(uint32_t watchMs);
 
     // Throws when a stop was asked for the running operation.
     void _checkStop();

@@ -15,6 +15,9 @@ constexpr unsigned long SleepTimeout = 1000;
 // A transfer going out delivers bytes every few milliseconds, even through a USB adapter: a
 // line that brings nothing for this long at a rate carries none.
 constexpr uint32_t SettleWatchMs = 3;
+// After an attempt that met no banner the line may be busy after all: a busy machine or a slow
+// adapter can keep a transfer's bytes back for longer than the first watch.
+constexpr uint32_t RetryWatchMs = 50;
 // The longest transfer the camera makes: a 640 x 480 frame at 115200 baud.
 constexpr uint32_t SettleLimitMs = 60000;
 constexpr unsigned long CameraRates[] = {230400ul, 115200ul};
@@ -22,7 +25,7 @@ constexpr uint8_t Wake[] = {0, 0, 0};
 constexpr uint8_t WakeAndReset[] = {0, 0, 0, '\r', 'R', 'S', '\r'};
 } // namespace
 
-void Camera::_settleLine()
+void Camera::_settleLine(uint32_t watchMs)
 {
     // A stopped transfer of known size first, then whatever an earlier session left: zero
     // bytes end a stream at either rate (a camera at its prompt ignores them), but a transfer
@@ -34,7 +37,7 @@ void Camera::_settleLine()
         _com.begin(rate);
         _com.write(Wake, sizeof Wake);
         _drainMode = DRAIN_QUIET;
-        _drain(SettleWatchMs, SettleLimitMs, false);
+        _drain(watchMs, SettleLimitMs, false);
     }
 }
 
@@ -97,7 +100,7 @@ int Camera::begin()
     int last = ERROR_NOT_RESPONDING;
     bool retry = false;
     try {
-        _settleLine();
+        _settleLine(SettleWatchMs);
     } catch (const Abort& abort) {
         _state = DEACTIVATED;
         return abort.code;
@@ -120,10 +123,12 @@ int Camera::begin()
             last = abort.code;
         }
         retry = true;
-        // Data kept coming instead of the banner: a transfer is still going out. Let it end.
-        if (_bytesRead - before > BUSY_LINE_BYTES && !_stopped.load() && !_com.lineLost()) {
+        // Data kept coming instead of the banner: a transfer is still going out. Or nothing
+        // came: one may be going out at a rate we were not listening at. Let it end.
+        const unsigned long heard = _bytesRead - before;
+        if ((heard == 0 || heard > BUSY_LINE_BYTES) && _beginAttempts > 0 && !_stopped.load() && !_com.lineLost()) {
             try {
-                _settleLine();
+                _settleLine(heard == 0 ? RetryWatchMs : SettleWatchMs);
             } catch (const Abort& abort) {
                 return abort.code;
             }

@@ -3,16 +3,14 @@
 #include "simptypair.h"
 
 #include <cerrno>
-#include <chrono>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace sim {
 
-HostInput::HostInput(int master, qint32 startRate, std::chrono::milliseconds afterChange)
+HostInput::HostInput(int master, qint32 startRate)
     : m_master(master)
-    , m_afterChange(afterChange)
     , m_known{startRate, startRate}
 {
     // In packet mode every read starts with a status byte, and every change of the host's
@@ -42,30 +40,8 @@ qint32 HostInput::receiveRate()
     return rates().receive;
 }
 
-// A status report is read before any data, so bytes waiting when it comes may have been
-// written before the change or right after it: a host writes at its new rate as soon as it
-// has set it. The report wakes the simulator, which on a busy processor may run just between
-// the two. Give the host a moment to write what follows the change: the read then holds the
-// bytes of both rates, and the log tells them apart where each begins. The simulator goes on
-// sending meanwhile: a host that watches the line for a transfer still going out must see it.
-bool HostInput::stillWaiting() const
-{
-    if (!m_wait)
-        return false;
-    int now = 0;
-    return Clock::now() < m_wait->until && ::ioctl(m_master, FIONREAD, &now) == 0 && now == m_wait->bytes;
-}
-
-std::optional<HostInput::Clock::time_point> HostInput::waitingUntil() const
-{
-    return m_wait ? std::optional<Clock::time_point>(m_wait->until) : std::nullopt;
-}
-
 HostInput::Result HostInput::read(QList<RatedBytes>& pieces)
 {
-    if (stillWaiting())
-        return Result::Waiting;
-    m_wait.reset();
     char buffer[4096];
     for (;;) {
         // The rate before the read is the one data came at: a change of it would have been
@@ -74,14 +50,12 @@ HostInput::Result HostInput::read(QList<RatedBytes>& pieces)
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
         if (n > 0) {
             if (m_packets && buffer[0] != TIOCPKT_DATA) {
-                // A status report: the host changed its settings.
-                const qint32 before = m_log.last();
+                // A status report: the host changed its settings. It comes before any data,
+                // so bytes waiting now may have been written before the change or after it.
+                // A host writes at a new rate as soon as it has set it, and waits for its
+                // bytes to cross the line before it changes the rate again: waiting bytes are
+                // most likely the new rate's, which is how the log takes the last of them.
                 m_log.seen(rates().send);
-                int waiting = 0;
-                if (m_log.last() != before && ::ioctl(m_master, FIONREAD, &waiting) == 0 && waiting > 0) {
-                    m_wait = Wait{Clock::now() + m_afterChange, waiting};
-                    return Result::Waiting;
-                }
                 continue;
             }
             const QByteArrayView bytes = m_packets ? QByteArrayView(buffer + 1, n - 1) : QByteArrayView(buffer, n);

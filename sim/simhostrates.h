@@ -28,8 +28,6 @@ public:
     // Bytes read now, when the host sends at `baudNow` (0: the last rate seen); the log then
     // starts again from it.
     QList<RatedBytes> take(QByteArrayView bytes, qint32 baudNow);
-    // The newest rate seen (0: none yet).
-    qint32 last() const { return m_rates.isEmpty() ? 0 : m_rates.constLast(); }
 
 private:
     QList<qint32> m_rates; // oldest first, no two neighbours equal

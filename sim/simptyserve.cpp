@@ -204,26 +204,18 @@ void PtySimulator::serve()
             }
         }
 
-        // Wait for input, room in the terminal, the next due time or a stop request. Input that
-        // waits for the host to write after a change of rate is looked at every millisecond.
-        const std::optional<Clock::time_point> inputWait = input.waitingUntil();
-        if (inputWait)
-            wakeAt(std::min(*inputWait, Clock::now() + std::chrono::milliseconds(1)));
+        // Wait for input, room in the terminal, the next due time or a stop request.
         pollfd fds[2] = {{m_stopPipe[0], POLLIN, 0},
-                         {m_master, short((inputWait ? 0 : POLLIN) | (terminalFull ? POLLOUT : 0)), 0}};
+                         {m_master, short(POLLIN | (terminalFull ? POLLOUT : 0)), 0}};
         if (pollUntil(fds, 2, wake) < 0 && errno != EINTR)
             return;
         if (fds[0].revents & POLLIN)
             return;
-        const bool hungUp = fds[1].revents & (POLLHUP | POLLERR);
-        if (!(fds[1].revents & POLLIN) && !hungUp && !inputWait)
+        if (!(fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
             continue;
 
-        if (hungUp)
-            input.stopWaiting(); // what the host wrote before it closed still counts
         QList<RatedBytes> pieces;
-        const bool gone = (hungUp && !(fds[1].revents & POLLIN) && !inputWait)
-            || input.read(pieces) == HostInput::Result::HostGone;
+        const bool gone = !(fds[1].revents & POLLIN) || input.read(pieces) == HostInput::Result::HostGone;
         const Clock::time_point now = Clock::now();
         for (const RatedBytes& piece : pieces) {
             if (paced)

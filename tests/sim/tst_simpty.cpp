@@ -9,9 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <future>
 #include <memory>
-#include <thread>
+#include <sys/ioctl.h>
 
 using namespace sim;
 
@@ -126,9 +125,10 @@ void TestSimPty::resetSweepGivesOneBanner()
             QVERIFY(negotiate(host, startBaud, startBaud == 230400 ? B230400 : B115200));
         // Never two banners. A simulator thread held off the processor for the few
         // milliseconds between the host's rate changes reads the reset at the wrong rate
-        // and misses it, as a real camera misses a garbled one; the host then tries again.
+        // and misses it, as a real camera misses a garbled one; the host then tries again,
+        // as often as the library does.
         QByteArray got;
-        for (int attempt = 0; attempt < 2 && !got.contains("Tarsic4 v"); ++attempt) {
+        for (int attempt = 0; attempt < 4 && !got.contains("Tarsic4 v"); ++attempt) {
             if (lastAttempt)
                 resetSweep(host, {B115200, B115200, B19200});
             else
@@ -193,22 +193,22 @@ void TestSimPty::piecesJudgedPerRate()
 
 void TestSimPty::rateChangeSeenLate_data()
 {
-    QTest::addColumn<QByteArray>("before");  // written at 230400
-    QTest::addColumn<bool>("change");        // then the host sets 19200
-    QTest::addColumn<QByteArray>("after");   // written at 19200 a little later
+    QTest::addColumn<QByteArray>("before"); // written at 230400
+    QTest::addColumn<bool>("change");       // then the host sets 19200
+    QTest::addColumn<QByteArray>("after");  // and writes at it
     QTest::addColumn<QStringList>("pieces");
     const QByteArray reset("\0\0\0\rRS\r", 7);
     const auto piece = [](const QByteArray& bytes, qint32 baud) {
         return QString::fromLatin1(bytes.toHex()) + QLatin1Char('@') + QString::number(baud);
     };
-    QTest::newRow("bytes, a change, bytes at the new rate")
-        << reset << true << reset << QStringList{piece(reset, 230400), piece(reset, 19200)};
+    QTest::newRow("bytes, a change, bytes") << reset << true << reset
+                                            << QStringList{piece(reset, 230400), piece(reset, 19200)};
     QTest::newRow("a change, then bytes") << QByteArray() << true << reset << QStringList{piece(reset, 19200)};
     QTest::newRow("no change") << reset << false << QByteArray() << QStringList{piece(reset, 230400)};
 }
 
-// The simulator reads only after the host has written and set a new rate, as when the report
-// of the change wakes it on a busy machine before the host writes again.
+// The simulator reads only after the host has written, set a new rate and written again, as
+// when it is held off the processor on a busy machine.
 void TestSimPty::rateChangeSeenLate()
 {
     QFETCH(QByteArray, before);
@@ -225,9 +225,7 @@ void TestSimPty::rateChangeSeenLate()
     QVERIFY(::tcsetattr(master, TCSANOW, &tio) == 0);
     PtyHost host;
     QVERIFY(host.open(QString::fromLocal8Bit(::ptsname(master)), B230400));
-    // However late the host writes again on a loaded machine, the input waits for it; but
-    // the read returns meanwhile, so that the simulator goes on sending.
-    HostInput input(master, 230400, std::chrono::seconds(20));
+    HostInput input(master, 230400);
     QList<RatedBytes> got;
     QCOMPARE(input.read(got), HostInput::Result::Drained); // the host's opening
     QVERIFY(got.isEmpty());
@@ -235,37 +233,14 @@ void TestSimPty::rateChangeSeenLate()
     QVERIFY(host.write(before));
     if (change)
         QVERIFY(host.setSpeed(B19200));
-    // The host writes again only once the first read has come back.
-    std::promise<void> firstRead;
-    std::thread late([&, returned = firstRead.get_future()] {
-        returned.wait();
-        host.write(after);
-    });
-    bool released = false;
-    const auto joinLate = qScopeGuard([&] {
-        if (!released)
-            firstRead.set_value();
-        late.join();
-    });
-    const qsizetype total = before.size() + after.size();
+    QVERIFY(host.write(after));
+    // The terminal hands written bytes over a moment later, while a rate change shows at once.
+    const int total = int(before.size() + after.size());
+    QTRY_VERIFY_WITH_TIMEOUT([&] { int n = 0; return ::ioctl(master, FIONREAD, &n) == 0 && n == total; }(), 20000);
+    QCOMPARE(input.read(got), HostInput::Result::Drained);
     QStringList judged;
-    qsizetype count = 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (count < total && timer.elapsed() < 20000) {
-        pollfd p {master, short(input.waitingUntil() ? 0 : POLLIN), 0};
-        ::poll(&p, 1, input.waitingUntil() ? 1 : 100);
-        got.clear();
-        QVERIFY(input.read(got) != HostInput::Result::HostGone);
-        if (!released) {
-            released = true;
-            firstRead.set_value();
-        }
-        for (const RatedBytes& piece : got) {
-            judged.append(QString::fromLatin1(piece.bytes.toHex()) + QLatin1Char('@') + QString::number(piece.baud));
-            count += piece.bytes.size();
-        }
-    }
+    for (const RatedBytes& piece : got)
+        judged.append(QString::fromLatin1(piece.bytes.toHex()) + QLatin1Char('@') + QString::number(piece.baud));
     QCOMPARE(judged, pieces);
 }
 
@@ -286,14 +261,16 @@ void TestSimPty::resetsOfTwoRatesInOneRead()
     for (int round = 0; round < 4; ++round) {
         if (cameraBaud == 230400)
             QVERIFY(negotiate(host, 230400, B230400));
-        // Back to back, so the simulator mostly reads both at once. A simulator held off
-        // the processor while the host changes its rate twice, or just between the host's
-        // second rate change and its second write, cannot tell the first reset's rate; the
-        // host then tries again, as often as a loaded machine may need.
+        // As the library sends them: a reset, its line time and a margin, the next rate
+        // and at once the next reset. A simulator held off the processor reads both at once.
+        // The terminal hands written bytes over a moment later while a rate change shows at
+        // once, so on a loaded machine the first reset may still come after the change; the
+        // host then tries again, as the library does.
         QByteArray got;
         for (int attempt = 0; attempt < 10 && !got.contains("Tarsic4 v"); ++attempt) {
             host.setSpeed(B230400);
             QVERIFY(host.write(reset));
+            ::usleep(1300);
             host.setSpeed(B19200);
             QVERIFY(host.write(reset));
             got = host.readFor(400);
