@@ -389,6 +389,9 @@ private:
     void setUpLiveTrackingStops();
     // The end of every stream: plot movable again, idle command, unlock.
     void finishStream();
+    // Track Window made the camera take bounds around the window's colour: they are read
+    // back once the stream ends.
+    bool streamSetBounds = false;
     // The Tracking View at the camera's shape, in its box.
     void setUpTrackingView();
     void setUpTrackingTabOrder();
@@ -493,6 +496,10 @@ private:
     auto trackingWindowControls();
     // The six bounds back to what the camera last accepted; nothing is sent.
     void revertTrackingParameters();
+    // The bounds the camera holds, shown and latched.
+    void showCameraTrackingParameters(const Tarsic4_tracking_parameters_t& parameters);
+    // Under the lock already held: asks the camera for its bounds and shows them.
+    bool readBackTrackingParameters();
 
     // Disk tab (mainwindow_disk.cpp, mainwindow_explorer.cpp, mainwindow_entries.cpp)
     void setUpDiskTab();

@@ -185,8 +185,9 @@ void MainWindow::setConnectedEnabled(bool enabled)
                             ui->actionDump_Bitmap, ui->actionSend_Frame, ui->actionSend_Bitmap})
         action->setEnabled(enabled);
     // The Viewing tab works on its picture without a camera; its camera actions are the
-    // tool bar's.
-    for (QWidget* page : {ui->Tracking, ui->Options, ui->Disk})
+    // tool bar's. The plot over time keeps its last readings and its Record button, so that a
+    // recording can be ended after the camera went away.
+    for (QWidget* page : {ui->trackingGroups, ui->Options, ui->Disk})
         page->setEnabled(enabled);
 }
 

@@ -22,6 +22,8 @@
 
 #include <qcustomplot.h>
 
+#include <utility>
+
 namespace {
 
 // The least height of a plot's area, below and beside its labels.
@@ -35,6 +37,7 @@ void MainWindow::resetTrackingTab()
 {
     streamDisplay->cancelRedraw();
     trackingLabelsWait = statisticsWait = pictureWaits = histogramWaits = false;
+    streamSetBounds = false;
     ui->TCStopPushButton->setEnabled(false);
     ui->TWStopPushButton->setEnabled(false);
     for (QSpinBox* box : {ui->TWRedRangeSpinBox, ui->TWGreenRangeSpinBox, ui->TWBlueRangeSpinBox})
@@ -114,8 +117,10 @@ void MainWindow::trackWindow()
     if (!lockForStream(title))
         return;
     if (startStream(title, TYPE_T, ui->TWStopPushButton, trackWindowWrapper, ui->TWRedRangeSpinBox->value(),
-                    ui->TWGreenRangeSpinBox->value(), ui->TWBlueRangeSpinBox->value()))
+                    ui->TWGreenRangeSpinBox->value(), ui->TWBlueRangeSpinBox->value())) {
         ui->mfCheckBox->setChecked(false);
+        streamSetBounds = true;
+    }
 }
 
 void MainWindow::setUpLiveTrackingStops()
@@ -260,7 +265,10 @@ void MainWindow::finishStream()
     }
     needToRescaleGetMean = true;
     needToRescaleGetHistogram = true;
-    runTask(tr("Idle Camera Error"), idleCameraWrapper);
+    const bool idle = runTask(tr("Idle Camera Error"), idleCameraWrapper);
+    // The bounds the camera took from the window replace the taught ones in the controls.
+    if (std::exchange(streamSetBounds, false) && idle && !closeRequested && !lineLost)
+        readBackTrackingParameters();
     unlockGraphicalUserInterface();
 }
 

@@ -59,12 +59,23 @@ void MainWindow::getTrackingParameters()
 {
     Tarsic4_tracking_parameters_t parameters{};
     SettingShape shape = latchedShape(trackingParameterControls());
-    shape.succeeded = [this, &parameters](int) {
-        showAndLatch(trackingParameterControls(),
-                     {parameters.redMin, parameters.redMax, parameters.greenMin, parameters.greenMax,
-                      parameters.blueMin, parameters.blueMax});
-    };
+    shape.succeeded = [this, &parameters](int) { showCameraTrackingParameters(parameters); };
     runSetting(tr("Get Tracking Parameters Error"), shape, getTrackingParametersWrapper, &parameters);
+}
+
+void MainWindow::showCameraTrackingParameters(const Tarsic4_tracking_parameters_t& parameters)
+{
+    showAndLatch(trackingParameterControls(), {parameters.redMin, parameters.redMax, parameters.greenMin,
+                                               parameters.greenMax, parameters.blueMin, parameters.blueMax});
+}
+
+bool MainWindow::readBackTrackingParameters()
+{
+    Tarsic4_tracking_parameters_t parameters{};
+    if (!runTask(tr("Get Tracking Parameters Error"), getTrackingParametersWrapper, &parameters))
+        return false;
+    showCameraTrackingParameters(parameters);
+    return true;
 }
 
 void MainWindow::revertTrackingParameters()

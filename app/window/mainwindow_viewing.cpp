@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -47,6 +48,9 @@
 #include <optional>
 
 namespace {
+
+// How long the status bar tells of a picture cut short by a lost camera.
+constexpr int LostFrameNoteMs = 30000;
 
 // Hands a widget's key presses to a function first.
 class KeyFilter : public QObject
@@ -257,6 +261,9 @@ bool MainWindow::receiveTracking(const QString& title, int mode)
     if (!runTask(title, trackOnceWrapper, window, ui->TWRedRangeSpinBox->value(), ui->TWGreenRangeSpinBox->value(),
                  ui->TWBlueRangeSpinBox->value(), &result))
         return false;
+    // Each cycle the camera takes new bounds around the window's colour: the controls follow.
+    if (window && !readBackTrackingParameters())
+        return false;
     liveTracking->show(result, SFPixmap->pixmap().size());
     // The Tracking tab follows as it follows a stream: its numbers and picture, the plot
     // over time, a recording.
@@ -392,12 +399,21 @@ bool MainWindow::receiveFrame(const QString& title, int horizontalScale, int ver
                               progressiveFrame.pixelBuffer(), size_t(horizontalResolution), size_t(verticalResolution));
     frameFilling = false;
     frameRedraw->cancel();
-    if (CallProgress::wasStopped(GUIFuture))
+    // Stopped, or the camera went away: the columns that came stay.
+    bool cut = CallProgress::wasStopped(GUIFuture);
+    if (cut)
         progressiveFrame.update();
     else if (sent)
         progressiveFrame.complete();
+    else if (lineLost)
+        cut = progressiveFrame.update() || progressiveFrame.columnsShown() > 0;
+    if (cut && lineLost)
+        statusBar()->showMessage(tr("The camera went away after %1 of the picture's %2 columns: they stay on the screen.")
+                                     .arg(progressiveFrame.columnsShown())
+                                     .arg(horizontalResolution),
+                                 LostFrameNoteMs);
     // The frame layer shows its pixmap again, the whole frame or what came of it.
-    if (sent || CallProgress::wasStopped(GUIFuture))
+    if (sent || cut)
         SFPixmap->setPixmap(QPixmap::fromImage(progressiveFrame.image()));
     SFPixmap->endFilling();
     // A bitmap of its own follows only in the live view, and there only when it is fetched.
@@ -409,7 +425,7 @@ bool MainWindow::receiveFrame(const QString& title, int horizontalScale, int ver
             clearBitmap();
         updateTeachHint();
         pixelReadout->refresh();
-    } else if (CallProgress::wasStopped(GUIFuture)) {
+    } else if (cut) {
         frameShare = double(progressiveFrame.columnsShown()) / horizontalResolution;
         colourBounds->frameChanged();
         if (hadBitmap)

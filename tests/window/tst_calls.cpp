@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -357,6 +358,16 @@ void CallsTest::lostLine()
     QCOMPARE(barWhenTold, QStringLiteral("Disconnected Ready "));
     answers->whenAsked({});
     QVERIFY(!ui()->StatusCGroupBox->isChecked());
+    if (during == QLatin1String("frame")) {
+        // The columns that came stay on the screen, and the status bar says how far it got.
+        const int columns = window->progressiveFrame.columnsShown();
+        QVERIFY(columns > 0 && columns < 320);
+        const QImage shown = window->SFPixmap->pixmap().toImage();
+        QCOMPARE(shown.size(), QSize(320, 240));
+        QCOMPARE(shown.copy(0, 0, columns, 240), window->progressiveFrame.image().copy(0, 0, columns, 240).convertToFormat(shown.format()));
+        const QString told = window->statusBar()->currentMessage();
+        QVERIFY2(told.contains(QStringLiteral("after %1 of the picture's 320 columns").arg(columns)), qPrintable(told));
+    }
 
     answers->clear();
     startCamera();

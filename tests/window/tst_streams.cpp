@@ -231,6 +231,21 @@ void StreamsTest::recordingKeepsPacketsWhenTheCameraIsLost()
     QCOMPARE(typesOf(lines), received());
     verifyRisingTimes(lines);
     QVERIFY(!window->streamDisplay->packetRateLabel()->isVisible());
+
+    // The plot's Record button ends the recording without a camera, and the file is whole.
+    auto* record = ui()->timePlot->findChild<QToolButton*>(QStringLiteral("recordButton"));
+    QVERIFY(record);
+    QVERIFY(record->isEnabled());
+    QCOMPARE(record->text(), QStringLiteral("Stop Recording"));
+    record->click();
+    QVERIFY(!window->streamDisplay->recorder()->isRecording());
+    QVERIFY(!ui()->actionRecord->isChecked());
+    QVERIFY2(window->statusBar()->currentMessage().startsWith(QLatin1String("Recording stopped: ")),
+             qPrintable(window->statusBar()->currentMessage()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().endsWith('\n'));
+    QCOMPARE(linesOf(path), lines);
 }
 
 void StreamsTest::failedWriteStopsOnlyTheRecording_data()

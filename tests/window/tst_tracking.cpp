@@ -2,7 +2,9 @@
 // sees, Stop ends it, the lock is held from start to stop, poll, line and switching modes,
 // failures at the start and during a stream, closing while streaming, and the tracking
 // picture and the plots.
+#include "colour/colourboundstool.h"
 #include "tracking/plotbartips.h"
+#include "viewing/liveview.h"
 #include "window/busylock.h"
 #include "windowfixture.h"
 
@@ -76,6 +78,8 @@ private Q_SLOTS:
     void streamFails();
     void pollMode_data();
     void pollMode();
+    void trackWindowShowsTheCamerasBounds_data();
+    void trackWindowShowsTheCamerasBounds();
     void lineModeDrawsBitmapAndResult();
     void switchingMode_data();
     void switchingMode();
@@ -436,6 +440,69 @@ void TrackingTest::pollMode()
     QCOMPARE(int(window->dataPacket), line ? 0 : 3);
     stopButtonsAllDisabled();
     QVERIFY(!cameraStreams());
+}
+
+void TrackingTest::trackWindowShowsTheCamerasBounds_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("stream, stopped") << "stream";
+    QTest::newRow("poll mode") << "poll";
+    QTest::newRow("live view") << "live";
+}
+
+// Track Window makes the camera take bounds around the window's colour: once it ends, the
+// bounds controls show them in place of the taught ones, latched as the camera's.
+void TrackingTest::trackWindowShowsTheCamerasBounds()
+{
+    QFETCH(QString, how);
+    connectToSimulator();
+    holdRedBall();
+    Ui_MainWindow* u = ui();
+    const std::array<QSpinBox*, 6> boxes{u->redMinSpinBox,   u->redMaxSpinBox,  u->greenMinSpinBox,
+                                         u->greenMaxSpinBox, u->blueMinSpinBox, u->blueMaxSpinBox};
+    const QList<int> taught{150, 255, 0, 110, 0, 110};
+    for (size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->setValue(taught[qsizetype(i)]);
+    u->tpApplyPushButton->click();
+    QCOMPARE(window->latchedRedMinValue, 150);
+    u->TWRedRangeSpinBox->setValue(20);
+    u->TWGreenRangeSpinBox->setValue(40);
+    u->TWBlueRangeSpinBox->setValue(60);
+
+    if (how == QLatin1String("live")) {
+        window->liveView->setTracking(LiveView::Tracking::Window);
+        // The live view runs until stopped: a look every few milliseconds stops it.
+        QTimer looker;
+        QObject::connect(&looker, &QTimer::timeout, [this] {
+            if (window->liveView->framesShown() >= 2)
+                window->liveView->stop();
+        });
+        looker.start(5);
+        window->liveView->action()->trigger();
+    } else {
+        setModes(how == QLatin1String("poll"), false, false);
+        u->TWStartPushButton->click();
+        if (how == QLatin1String("stream")) {
+            QVERIFY(cameraStreams());
+            QTest::qWait(100);
+            u->TWStopPushButton->click();
+        }
+    }
+    QTRY_COMPARE(guiState(), QStringLiteral("Ready "));
+    QCOMPARE(answers->describe(), QString());
+    const sim::Bounds held = simulator->withCamera([](sim::Camera& c) { return c.tracking().bounds; });
+    const QList<int> expected{held.min[0], held.max[0], held.min[1], held.max[1], held.min[2], held.max[2]};
+    QVERIFY2(expected != taught, "the camera took bounds of its own");
+    QList<int> shown, latched;
+    for (QSpinBox* box : boxes)
+        shown.append(box->value());
+    latched = {window->latchedRedMinValue,   window->latchedRedMaxValue,  window->latchedGreenMinValue,
+               window->latchedGreenMaxValue, window->latchedBlueMinValue, window->latchedBlueMaxValue};
+    QCOMPARE(shown, expected);
+    QCOMPARE(latched, expected);
+    // The Colour Bounds editor follows the controls.
+    QCOMPARE(window->colourBounds->bounds(),
+             (ColourBounds::Bounds{expected[0], expected[1], expected[2], expected[3], expected[4], expected[5]}));
 }
 
 void TrackingTest::lineModeDrawsBitmapAndResult()

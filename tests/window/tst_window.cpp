@@ -79,9 +79,11 @@ void WindowTest::startState()
     for (QAction* action : {ui->actionTarsic4_Documents, ui->actionTarsic4_Wiki, ui->actionTarsic4_Forums,
                             ui->actionTarsic4_Files, ui->actionAbout_Tarsic4GUI, ui->actionAbout_Qt, ui->actionExit})
         QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
-    for (QWidget* page : {ui->Tracking, ui->Options, ui->Disk})
+    for (QWidget* page : {ui->trackingGroups, ui->Options, ui->Disk})
         QVERIFY(!page->isEnabled());
+    // The picture without a camera; the plot over time and its Record button too.
     QVERIFY(ui->Viewing->isEnabled());
+    QVERIFY(ui->timePlotGroupBox->isEnabled());
 }
 
 void WindowTest::portOrder_data()
@@ -200,7 +202,7 @@ void WindowTest::connectAtEachVersion()
     for (QAction* action : {ui->actionEnd, ui->actionSleep_Lightly, ui->actionSleep_Deeply, ui->actionSend_Frame,
                             ui->actionSend_Bitmap, ui->actionDump_Frame, ui->actionDump_Bitmap, ui->actionOpen})
         QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
-    for (QWidget* page : {ui->Viewing, ui->Tracking, ui->Options, ui->Disk})
+    for (QWidget* page : {ui->Viewing, ui->trackingGroups, ui->Options, ui->Disk})
         QVERIFY(page->isEnabled());
 }
 
