@@ -4,6 +4,8 @@
 #include "windowfixture.h"
 
 #include "colour/colourboundstool.h"
+#include "connection/networkportdialog.h"
+#include "connection/portdialog.h"
 #include "connection/trafficdock.h"
 
 #include <QAbstractButton>
@@ -17,13 +19,17 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMultiMap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -86,6 +92,8 @@ private Q_SLOTS:
     void menusHaveMnemonics();
     void buttonsHaveMnemonics_data();
     void buttonsHaveMnemonics();
+    void noTwoControlsShareALetter_data();
+    void noTwoControlsShareALetter();
     void tabOrderFollowsTheLayout_data();
     void tabOrderFollowsTheLayout();
     void shortcutsInToolWindows_data();
@@ -146,15 +154,24 @@ void KeyboardTest::buttonsHaveMnemonics_data()
     QTest::newRow("Viewing") << "Viewing";
 }
 
-// Every button and check box of a tab has a mnemonic.
+// Every button and check box of a tab has a mnemonic, but for those whose text the tab
+// repeats (each group's Apply and Reset, each stream's Stop): a letter shared presses none of
+// them, so Tab reaches them from their group.
 void KeyboardTest::buttonsHaveMnemonics()
 {
     QFETCH(QString, tab);
     connectToSimulator();
     QWidget* page = showTab(tab);
     QVERIFY(page);
+    QHash<QString, int> texts;
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+        ++texts[button->text()];
     QStringList without;
     for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (texts.value(button->text()) > 1) {
+            QVERIFY2(mnemonic(button->text()).isNull(), qPrintable(button->objectName() + " shares its letter"));
+            continue;
+        }
         // A tool button of an action with keys of its own (Record: Ctrl+R, Live: F8) needs none.
         auto* tool = qobject_cast<QToolButton*>(button);
         const bool ownKeys = tool && tool->defaultAction() && !tool->defaultAction()->shortcut().isEmpty();
@@ -165,6 +182,71 @@ void KeyboardTest::buttonsHaveMnemonics()
             without.append(button->objectName() + QLatin1String(" \"") + button->text() + QLatin1Char('"'));
     }
     QVERIFY2(without.isEmpty(), qPrintable(without.join(QLatin1String(", "))));
+}
+
+void KeyboardTest::noTwoControlsShareALetter_data()
+{
+    addTabs();
+    QTest::newRow("Viewing") << "Viewing";
+    QTest::newRow("Colour Bounds window") << "colour bounds";
+    QTest::newRow("port dialog") << "port dialog";
+    QTest::newRow("network camera dialog") << "network dialog";
+}
+
+// Alt and a letter presses a control only when nothing else in sight has that letter: the
+// menu bar, the tool bar, the tab shown and the panels beside it, or a tool window, each
+// take a letter once.
+void KeyboardTest::noTwoControlsShareALetter()
+{
+    QFETCH(QString, tab);
+    connectToSimulator();
+    QWidget* top = window.get();
+    std::unique_ptr<QDialog> dialog;
+    if (tab == QLatin1String("port dialog")) {
+        dialog = std::make_unique<PortDialog>(
+            [] { return QList<PortChoice>{{QStringLiteral("Simulated camera"), QStringLiteral("/dev/null")}}; },
+            QString(), window.get());
+    } else if (tab == QLatin1String("network dialog")) {
+        dialog = std::make_unique<NetworkPortDialog>(QString(), window.get());
+    }
+    if (dialog) {
+        dialog->show();
+        top = dialog.get();
+        QVERIFY(QTest::qWaitForWindowExposed(top));
+    } else if (tab == QLatin1String("colour bounds")) {
+        window->colourBounds->show();
+        top = window->colourBounds->dialog();
+        QVERIFY(QTest::qWaitForWindowExposed(top));
+    } else {
+        QVERIFY(showTab(tab));
+    }
+    QMultiMap<QChar, QString> holders;
+    const auto note = [&](const QString& text, const QString& who) {
+        const QChar letter = mnemonic(text);
+        if (!letter.isNull())
+            holders.insert(letter, who + QLatin1String(" \"") + text + QLatin1Char('"'));
+    };
+    if (top == window.get()) {
+        for (QAction* entry : window->menuBar()->actions())
+            note(entry->text(), QStringLiteral("menu"));
+    }
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top) || w->window() != top)
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            note(button->text(), w->objectName());
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            note(group->title(), w->objectName());
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            note(label->text(), w->objectName());
+    }
+    QStringList shared;
+    for (const QChar letter : holders.uniqueKeys()) {
+        const QStringList who = holders.values(letter);
+        if (who.size() > 1)
+            shared.append(QStringLiteral("Alt+%1: %2").arg(letter.toUpper(), who.join(QLatin1String(", "))));
+    }
+    QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1String("; "))));
 }
 
 void KeyboardTest::tabOrderFollowsTheLayout_data()
