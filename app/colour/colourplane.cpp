@@ -75,21 +75,26 @@ ColourPlane::ColourPlane(Channel across, Channel upwards, QWidget* parent)
     setToolTip(tr("Drag an edge or a corner to move those bounds, the inside (or anywhere with Shift) to move the "
                   "rectangle. Keys: Space picks the whole or an edge, the arrows move it one step."));
     setAccessibleName(tr("%1 against %2").arg(channelName(upwards), channelName(across)));
-    m_background = background();
     m_density = QImage(levels(across), levels(upwards), QImage::Format_ARGB32_Premultiplied);
     m_density.fill(Qt::transparent);
 }
 
-// The two channels' colours, dimmed, so the plane reads as a colour map.
-QImage ColourPlane::background() const
+// The two channels' colours, dimmed, so the plane reads as a colour map. Made when a plane
+// of the pair is first painted, once for every plane that shows that pair.
+const QImage& ColourPlane::background(Channel across, Channel upwards)
 {
-    QImage image(256, 256, QImage::Format_RGB32);
+    static QImage made[3][3];
+    QImage& image = made[across][upwards];
+    if (!image.isNull())
+        return image;
+    image = QImage(256, 256, QImage::Format_RGB32);
     for (int v = 0; v < 256; ++v) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(255 - v));
         for (int u = 0; u < 256; ++u) {
             int rgb[3] = {0, 0, 0};
-            rgb[m_channels[0]] = u;
-            rgb[m_channels[1]] = v;
-            image.setPixel(u, 255 - v, qRgb(rgb[0] * 2 / 5, rgb[1] * 2 / 5, rgb[2] * 2 / 5));
+            rgb[across] = u;
+            rgb[upwards] = v;
+            line[u] = qRgb(rgb[0] * 2 / 5, rgb[1] * 2 / 5, rgb[2] * 2 / 5);
         }
     }
     return image;
@@ -340,7 +345,7 @@ void ColourPlane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF area = plotArea();
-    painter.drawImage(area, m_background);
+    painter.drawImage(area, background(m_channels[0], m_channels[1]));
     painter.drawImage(area, m_density);
     const QColor text = palette().color(QPalette::WindowText);
     painter.setPen(text);
