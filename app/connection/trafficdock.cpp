@@ -125,7 +125,6 @@ TrafficDock::TrafficDock(QWidget* parent)
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     view->setMaximumBlockCount(MaximumLines);
     view->setUndoRedoEnabled(false);
-    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     view->setPlaceholderText(tr("Commands sent (>) and replies received (<) appear here, with the milliseconds "
                                 "since the program started and the line's baud rate."));
     layout->addWidget(view);
@@ -225,6 +224,12 @@ void TrafficDock::save()
 void TrafficDock::showEvent(QShowEvent* event)
 {
     QDockWidget::showEvent(event);
+    // Qt's own default for the view is usually the fixed font already; setting it costs the
+    // window's start a few milliseconds, and most sessions never open the dock.
+    if (!fixedFontSet) {
+        fixedFontSet = true;
+        view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    }
     feed->setWatched(true);
     drain();
 }

@@ -71,4 +71,6 @@ private:
     size_t dropped = 0;
     QPlainTextEdit* view;
     QToolButton* pauseButton;
+    // The view's fixed font is chosen when the dock is first shown.
+    bool fixedFontSet = false;
 };
