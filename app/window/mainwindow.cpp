@@ -3,6 +3,7 @@
 
 #include "calls/wrappers.h"
 #include "colour/colourboundstool.h"
+#include "common/visiblereplot.h"
 #include "common/windowfit.h"
 #include "connection/diagnosticreport.h"
 #include "connection/trafficdock.h"
@@ -94,6 +95,7 @@ MainWindow::MainWindow(QWidget* parent)
     GPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
     BPlot = new QCPStatisticalBox(plot->xAxis, plot->yAxis);
     HPlot = new QCPBars(plot->xAxis, plot->yAxis);
+    statisticsReplot = new VisibleReplot(plot);
     setUpStatisticsPlot();
     setUpToolBar();
     setUpLongCalls();

@@ -52,6 +52,7 @@ class RedrawThrottle;
 class StreamDisplay;
 class TeachingPanel;
 class UnsentBounds;
+class VisibleReplot;
 class Ui_MainWindow;
 class WindowPreferences;
 class PlotBarTips;
@@ -680,6 +681,7 @@ private:
     QCPStatisticalBox *RPlot, *GPlot, *BPlot;
     QCPBars* HPlot;
     PlotBarTips* histogramTips = nullptr; // the bars' values on hover
+    VisibleReplot* statisticsReplot = nullptr; // the Statistics View, behind its tab at start
     Tarsic4_tracking_data_t trackingData;
     Tarsic4_statistics_data_t statisticsData;
     Tarsic4_histogram_data_1_t histogramData1;

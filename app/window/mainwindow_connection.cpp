@@ -5,6 +5,7 @@
 #include "calls/wrappers.h"
 #include "colour/colourboundstool.h"
 #include "common/errorbox.h"
+#include "common/visiblereplot.h"
 #include "connection/diagnosticreport.h"
 #include "connection/portdialog.h"
 #include "connection/trafficdock.h"
@@ -197,7 +198,7 @@ void MainWindow::setAxisBackground(QPalette::ColorGroup group)
     QPixmap background(plot->viewport().size());
     background.fill(QApplication::palette().color(group, QPalette::Base));
     plot->axisRect()->setBackground(background);
-    plot->replot();
+    statisticsReplot->replot();
 }
 
 void MainWindow::resetGraphicalUserInterace()

@@ -10,6 +10,7 @@
 
 #include "globals.h"
 
+#include <QApplication>
 #include <QGraphicsPixmapItem>
 #include <QPushButton>
 #include <QTimer>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void trackingPicture();
     void statisticsBoxes_data();
     void statisticsBoxes();
+    void statisticsBackgroundFollowsTheConnection();
     void histogramBars_data();
     void histogramBars();
 
@@ -707,6 +709,29 @@ void TrackingTest::statisticsBoxes_data()
     QTest::newRow("deviation 0: a line at the mean") << 100 << 0 << QList<double>{100, 100, 100, 100};
     QTest::newRow("cut at 255") << 250 << 10 << QList<double>{233.55, 243.26, 255, 255};
     QTest::newRow("cut at 0") << 5 << 10 << QList<double>{0, 0, 11.74, 21.45};
+}
+
+void TrackingTest::statisticsBackgroundFollowsTheConnection()
+{
+    // Connected while the Statistics View, drawn once already, is behind the Viewing tab: shown
+    // again, it is drawn as connected.
+    startSimulator();
+    makeWindow({{QStringLiteral("Simulated camera"), simulator->devicePath()}});
+    QCustomPlot* plot = ui()->colorStatisticsView;
+    ui()->tabWidget->setCurrentWidget(ui()->Tracking);
+    QTRY_VERIFY(plot->isVisible());
+    QCoreApplication::processEvents();
+    ui()->tabWidget->setCurrentWidget(ui()->Viewing);
+    QVERIFY(!plot->isVisible());
+    answers->chooseItem(0);
+    ui()->actionBegin->trigger();
+    QCOMPARE(state(), QStringLiteral("Connected "));
+    ui()->tabWidget->setCurrentWidget(ui()->Tracking);
+    QVERIFY(plot->isVisible());
+    const QPoint middle = plot->axisRect()->rect().center();
+    const QColor active = QApplication::palette().color(QPalette::Active, QPalette::Base);
+    QVERIFY(active != QApplication::palette().color(QPalette::Disabled, QPalette::Base));
+    QCOMPARE(plot->grab().toImage().pixelColor(middle), active);
 }
 
 void TrackingTest::statisticsBoxes()
