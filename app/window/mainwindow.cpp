@@ -117,10 +117,12 @@ MainWindow::MainWindow(QWidget* parent)
     shareShortcutsWith(trafficDock);
 
     disableGraphicalUserInterace();
-    // The fitted size is the default; a remembered geometry wins but stays on the screen.
-    WindowFit::fitWindow(this, ui->tabWidget, screen()->availableGeometry());
+    // A remembered geometry wins but stays on the screen; the fitted size is the default,
+    // measured only when there is none, since measuring every tab costs the start.
     if (preferences->restoreWindow(this))
         WindowFit::keepInside(this, screen()->availableGeometry());
+    else
+        WindowFit::fitWindow(this, ui->tabWidget, screen()->availableGeometry());
 }
 
 MainWindow::~MainWindow()
