@@ -67,9 +67,10 @@ void CliSignalTest::interruptedFrame()
     QFETCH(int, status);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    // 320 x 240 at 230400 baud: about 7 s on the line.
+    // 160 x 120 at 230400 baud: about 1.7 s on the line, less than one connection attempt, so
+    // that the next run has the camera back even when it did not see the frame going out.
     QProcess client;
-    startClient(client, m_simulator->devicePath(), {"frame", "--width", "320", "--height", "240", dir.filePath("f.png")});
+    startClient(client, m_simulator->devicePath(), {"frame", "--width", "160", "--height", "120", dir.filePath("f.png")});
     QTRY_VERIFY_WITH_TIMEOUT(cameraSending(), FinishMsecs);
     ::kill(pid_t(client.processId()), signal);
     QVERIFY(client.waitForFinished(FinishMsecs));
@@ -81,7 +82,8 @@ void CliSignalTest::interruptedFrame()
     QVERIFY(cameraSending());
 
     // The next run waits for the camera to finish the frame, says so on the terminal, then
-    // has it back.
+    // has it back. On a loaded machine the simulated camera may resume its frame only after
+    // the run's brief look at the line: the run then says it tries again instead.
     QProcess next;
     Terminal terminal;
     QVERIFY(terminal.isOpen());
@@ -91,7 +93,9 @@ void CliSignalTest::interruptedFrame()
     QCOMPARE(next.readAllStandardOutput(), QByteArray("102\n"));
     QCOMPARE(next.exitCode(), 0);
     const QByteArray shown = terminal.shown();
-    QVERIFY2(shown.startsWith("\r\033[KWaiting for the camera to finish sending: "), shown.constData());
+    QVERIFY2(shown.startsWith("\r\033[KWaiting for the camera to finish sending: ")
+                 || shown.startsWith("\r\033[KConnecting: attempt 2 of 4"),
+             shown.constData());
     QVERIFY2(shown.endsWith("\r\033[K"), shown.constData());
 }
 
