@@ -97,6 +97,12 @@ void CallProgress::setText(const QString& text)
         label->setFixedSize(qMax(wanted.width(), label->minimumWidth()), wanted.height());
 }
 
+void CallProgress::freeTextSize()
+{
+    label->setMinimumSize(0, 0);
+    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 void CallProgress::callStarted()
 {
     running = true;
@@ -105,9 +111,7 @@ void CallProgress::callStarted()
     value = 0;
     label->clear();
     label->hide();
-    // Free to fit this call's texts.
-    label->setMinimumSize(0, 0);
-    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    freeTextSize();
     bar->setRange(0, 0);
     bar->hide();
     if (!quiet)
@@ -126,6 +130,7 @@ void CallProgress::callFinished()
 
 void CallProgress::showStopped()
 {
+    freeTextSize();
     setText(tr("Stopped"));
     label->show();
 }

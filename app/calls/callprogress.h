@@ -71,6 +71,8 @@ private:
     void show();
     void redraw();
     void setText(const QString& text);
+    // The text's label fits its next text, wider or narrower.
+    void freeTextSize();
     void setBusyCursor(bool busy);
 
     QLabel* label;
