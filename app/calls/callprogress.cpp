@@ -92,9 +92,9 @@ void CallProgress::setText(const QString& text)
     // texts have needed until the next call.
     label->setText(text);
     const QSize wanted = label->sizeHint();
-    if (wanted.width() > label->minimumWidth() || label->minimumWidth() != label->maximumWidth()
-        || wanted.height() != label->minimumHeight() || label->minimumHeight() != label->maximumHeight())
-        label->setFixedSize(qMax(wanted.width(), label->minimumWidth()), wanted.height());
+    const QSize kept(qMax(wanted.width(), label->minimumWidth()), wanted.height());
+    if (label->minimumSize() != kept || label->maximumSize() != kept)
+        label->setFixedSize(kept);
 }
 
 void CallProgress::freeTextSize()
