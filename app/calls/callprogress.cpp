@@ -80,9 +80,13 @@ void CallProgress::redraw()
     if (!running)
         return;
     setText(latestText);
-    // The bar repaints at once, and with it the text set just before: one pass on screen.
-    if (bar->maximum() > 0)
+    if (bar->maximum() > 0) {
+        // A new value repaints the bar at once, in a paint of its own; held back, the bar is
+        // drawn in the window's next paint along with the text and a picture filling in.
+        bar->setUpdatesEnabled(false);
         bar->setValue(qBound(0, value, bar->maximum()));
+        bar->setUpdatesEnabled(true);
+    }
 }
 
 void CallProgress::setText(const QString& text)
@@ -144,6 +148,11 @@ void CallProgress::setQuiet(bool on)
         label->hide();
         setBusyCursor(false);
     }
+}
+
+void CallProgress::drawWith(RedrawThrottle* picture)
+{
+    throttle->join(picture);
 }
 
 bool CallProgress::isShown() const

@@ -55,6 +55,9 @@ public:
     // Nothing shows for the calls until this is undone (a loop that makes calls one after
     // the other shows its own state).
     void setQuiet(bool quiet);
+    // The bar and the text are redrawn along with `picture`'s redraws, in the same paint, while
+    // the call fills in a picture; nullptr afterwards.
+    void drawWith(RedrawThrottle* picture);
 
     bool isShown() const;
     QString text() const;

@@ -207,6 +207,11 @@ void ColourBoundsEditor::setCounts(const ColourPreview::Counts& frame, const Col
     m_countsText->setText(text + QLatin1Char('.'));
 }
 
+void ColourBoundsEditor::showFrameArriving()
+{
+    m_countsText->setText(tr("The frame is arriving: its colours show here once it is whole."));
+}
+
 void ColourBoundsEditor::setComparison(const ColourPreview::Comparison* comparison)
 {
     const bool compact = m_layout == Layout::Compact;

@@ -36,6 +36,8 @@ public:
     // The pixels the planes show: the selection's when there is one, else the whole frame.
     void setPixels(const QImage& rgb565, const QRect& selection);
     void setCounts(const ColourPreview::Counts& frame, const ColourPreview::Counts& selection);
+    // In place of the counts while a frame fills in.
+    void showFrameArriving();
     // The camera's latest bitmap against the preview; null before any bitmap came.
     void setComparison(const ColourPreview::Comparison* comparison);
     void setCameraControlsEnabled(bool enabled);

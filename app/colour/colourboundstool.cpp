@@ -154,9 +154,22 @@ void ColourBoundsTool::editorChanged(const ColourBounds::Bounds& b)
 
 void ColourBoundsTool::frameChanged()
 {
+    m_arriving = false;
     const QPixmap pixmap = m_frameLayer->pixmap();
     m_frame = pixmap.isNull() ? QImage() : ColourPreview::rgb565(pixmap.toImage());
     m_selection = QRect();
+    for (ColourBoundsEditor* editor : editors())
+        editor->setPixels(m_frame, m_selection);
+    m_throttle->cancel();
+    redrawPreview();
+    Q_EMIT pictureChanged();
+}
+
+void ColourBoundsTool::frameArriving()
+{
+    m_frame = QImage();
+    m_selection = QRect();
+    m_arriving = true;
     for (ColourBoundsEditor* editor : editors())
         editor->setPixels(m_frame, m_selection);
     m_throttle->cancel();
@@ -192,8 +205,12 @@ void ColourBoundsTool::redrawPreview()
     if (!inSight())
         return;
     m_mask = ColourPreview::mask(m_frame, spinBoxBounds(), m_selection, m_mask.image);
-    for (ColourBoundsEditor* editor : editors())
-        editor->setCounts(m_mask.frame, m_mask.selection);
+    for (ColourBoundsEditor* editor : editors()) {
+        if (m_arriving)
+            editor->showFrameArriving();
+        else
+            editor->setCounts(m_mask.frame, m_mask.selection);
+    }
     if (m_previewItem) {
         const QRgb mean = ColourPreview::meanWithin(m_frame, m_mask.image);
         const QColor colour = m_actions.markColour ? m_actions.markColour(mean) : QColor(Qt::blue);

@@ -68,6 +68,9 @@ public:
 
     // The frame layer's picture changed (sent, opened, cleared).
     void frameChanged();
+    // A new frame fills in on the frame layer: there is nothing to study until it is whole,
+    // when frameChanged() follows.
+    void frameArriving();
     // The selection in frame pixels; empty for none.
     void selectionChanged(const QRect& selection);
     // A tracking bitmap came from the camera.
@@ -123,6 +126,8 @@ private:
     TuningStore* m_tunings;
     RedrawThrottle* m_throttle = nullptr;
     QImage m_frame; // RGB565
+    // A frame fills in: m_frame is null until it is whole.
+    bool m_arriving = false;
     QRect m_selection;
     ColourPreview::Mask m_mask;
     // The spin boxes are being written from the editor: one redraw afterwards is enough.

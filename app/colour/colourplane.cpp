@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -108,6 +109,17 @@ void ColourPlane::setPreferredSide(int side)
 
 void ColourPlane::setPixels(const QImage& rgb565, const QRect& area)
 {
+    m_pixels = rgb565;
+    m_pixelArea = area;
+    m_densityStale = true;
+    update();
+}
+
+void ColourPlane::makeDensity()
+{
+    m_densityStale = false;
+    const QImage rgb565 = std::exchange(m_pixels, QImage());
+    const QRect area = m_pixelArea;
     const int w = levels(m_channels[0]), h = levels(m_channels[1]);
     std::vector<int> counts(size_t(w * h), 0);
     int most = 0;
@@ -129,7 +141,6 @@ void ColourPlane::setPixels(const QImage& rgb565, const QRect& area)
             line[x] = qPremultiply(qRgba(255, 255, 255, alpha));
         }
     }
-    update();
 }
 
 void ColourPlane::setSpans(const Span& across, const Span& upwards)
@@ -343,6 +354,8 @@ void ColourPlane::focusOutEvent(QFocusEvent* event)
 
 void ColourPlane::paintEvent(QPaintEvent*)
 {
+    if (m_densityStale)
+        makeDensity();
     QPainter painter(this);
     const QRectF area = plotArea();
     painter.drawImage(area, background(m_channels[0], m_channels[1]));

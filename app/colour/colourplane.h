@@ -76,13 +76,18 @@ private:
     // Channel values (0 ... 255) at a widget point, not clamped.
     QPointF valuesAt(const QPointF& point) const;
     void updateCursor(const QPointF& point);
+    void makeDensity();
     static const QImage& background(Channel across, Channel upwards);
     double leftMargin() const;
 
     std::array<Channel, 2> m_channels;
     std::array<Span, 2> m_spans;
-    // Pixel counts over the two channels' steps (32 or 64 a channel), drawn as an image.
+    // Pixel counts over the two channels' steps (32 or 64 a channel), drawn as an image; made
+    // from the pixels when next painted, so that a plane out of sight costs nothing.
     QImage m_density;
+    QImage m_pixels;
+    QRect m_pixelArea;
+    bool m_densityStale = false;
     int m_side = 240;
     int m_grip = None;
     // The part the arrow keys move.

@@ -301,10 +301,9 @@ private:
     void resetCameraControlsAfterSleep();
 
     // Viewing tab (mainwindow_viewing.cpp)
-    // A new frame goes into the frame layer: selection cleared, bitmap stretched over it. A
-    // frame that is about to fill in tells the colour tools once its transfer has started, so
-    // that their work does not hold up the camera.
-    enum class ColourTools { Now, AfterTheCallStarts };
+    // A new frame goes into the frame layer: selection cleared, bitmap stretched over it. The
+    // colour tools study it at once, or, for a frame about to fill in, once it is whole.
+    enum class ColourTools { Now, WhenComplete };
     void showFrame(const QPixmap& pixmap, ColourTools tools = ColourTools::Now);
     void scaleBitmapToFrame();
     void fitImageView(QGraphicsItem* layer);

@@ -359,7 +359,7 @@ void MainWindow::showFrame(const QPixmap& pixmap, ColourTools tools)
     if (tools == ColourTools::Now)
         colourBounds->frameChanged();
     else
-        QTimer::singleShot(0, colourBounds, &ColourBoundsTool::frameChanged);
+        colourBounds->frameArriving();
     if (pixelReadout)
         pixelReadout->refresh();
 }
@@ -388,15 +388,18 @@ bool MainWindow::receiveFrame(const QString& title, int horizontalScale, int ver
     if (hadBitmap)
         SBPixmap->setStale(true);
     if (!over)
-        showFrame(QPixmap::fromImage(progressiveFrame.image()), ColourTools::AfterTheCallStarts);
+        showFrame(QPixmap::fromImage(progressiveFrame.image()), ColourTools::WhenComplete);
     SFPixmap->fillFrom(&progressiveFrame.image());
     frameFilling = true;
     // A column is its header, two bytes a pixel and the end of the line. The window hears of
     // new columns as they end, not at the pace of the call's progress in the status bar.
     const auto columnsArrived = [this] { QMetaObject::invokeMethod(this, [this] { frameColumnsArrived(); }, Qt::QueuedConnection); };
     const CallProgress::Call call{2 * unsigned(verticalResolution) + 6, progressiveFrame.deviceObserver(columnsArrived)};
+    // The status bar's progress reaches the screen in the picture's paints, not in its own.
+    callProgress->drawWith(frameRedraw);
     const bool sent = runTask(title, call, sendFrameWrapper, horizontalScale, verticalScale,
                               progressiveFrame.pixelBuffer(), size_t(horizontalResolution), size_t(verticalResolution));
+    callProgress->drawWith(nullptr);
     frameFilling = false;
     frameRedraw->cancel();
     // Stopped, or the camera went away: the columns that came stay.

@@ -76,6 +76,61 @@ private Q_SLOTS:
         QCOMPARE(redraws, 1);
         QTRY_COMPARE(redraws, 2);
     }
+
+    // A joined throttle's redraw goes with its leader's: held back however long ago its last
+    // one was, answered within the leader's redraw once its own interval has passed, and on
+    // its own should the leader fall silent.
+    void joinedRedrawsGoWithTheLeader()
+    {
+        QStringList order;
+        // The leader's interval only sets how long a silent leader is waited for: long, so that
+        // a slow machine's waits stay well inside it.
+        RedrawThrottle leader(500, [&] { order.append(QStringLiteral("leader")); });
+        RedrawThrottle follower(200, [&] { order.append(QStringLiteral("follower")); });
+        follower.join(&leader);
+
+        follower.request();
+        QVERIFY(order.isEmpty());
+        QVERIFY(follower.pending());
+        leader.redrawNow();
+        QCOMPARE(order, (QStringList{"leader", "follower"}));
+
+        // Within the follower's interval the leader redraws alone; the request waits for a
+        // later redraw of the leader's.
+        order.clear();
+        follower.request();
+        leader.redrawNow();
+        QCOMPARE(order, QStringList{"leader"});
+        QVERIFY(follower.pending());
+        QTest::qWait(250);
+        order.clear();
+        leader.redrawNow();
+        QCOMPARE(order, (QStringList{"leader", "follower"}));
+
+        // The leader silent: answered alone, two of the leader's intervals after it was due.
+        QTest::qWait(250);
+        order.clear();
+        QElapsedTimer clock;
+        clock.start();
+        follower.request();
+        QTRY_COMPARE(order, QStringList{"follower"});
+        QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
+
+        // Apart again, or the leader gone: a request long after the last redraw is at once.
+        QTest::qWait(250);
+        follower.join(nullptr);
+        order.clear();
+        follower.request();
+        QCOMPARE(order, QStringList{"follower"});
+        {
+            RedrawThrottle shortLived(50, [] {});
+            follower.join(&shortLived);
+        }
+        QTest::qWait(250);
+        order.clear();
+        follower.request();
+        QCOMPARE(order, QStringList{"follower"});
+    }
 };
 
 QTEST_GUILESS_MAIN(RedrawThrottleTest)

@@ -17,8 +17,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <array>
 
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void dragInOnePlane();
     void spinBoxesAndPreviewInStep();
     void applyShowsTheCameraAnswerAndRevertGoesBack();
+    void aFrameIsStudiedOnceWhole();
     void tunings();
     void importedNamesShownAsText();
     void importNoFile_data();
@@ -205,6 +208,48 @@ void ColourBoundsEditorTest::spinBoxesAndPreviewInStep()
     tool()->panelEditor()->findChild<QCheckBox*>()->click();
     QVERIFY(!previewItem->isVisible());
     QVERIFY(!editor()->previewShown());
+}
+
+// While a new frame fills in there is nothing to study: both editors say so and mark nothing,
+// and once it is whole they show its colours.
+void ColourBoundsEditorTest::aFrameIsStudiedOnceWhole()
+{
+    window.reset();
+    simulator.reset();
+    // Paced, so that the frame is still on its way when it is looked at.
+    connectToSimulator(102, true);
+    showQuarters();
+    openEditor();
+    setShown({248, 255, 0, 3, 0, 7});
+    tool()->flushPreview();
+    QVERIFY(tool()->preview().frame.within > 0);
+    const auto counts = [](ColourBoundsEditor* editor) {
+        return editor->findChild<QLabel*>(QStringLiteral("colourBoundsCounts"))->text();
+    };
+    ui()->sfHResComboBox->setCurrentIndex(2);
+    ui()->sfVResComboBox->setCurrentIndex(2);
+
+    QStringList whileFilling;
+    bool frameWhileFilling = true;
+    QTimer looker;
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        if (whileFilling.isEmpty() && window->frameFilling && window->progressiveFrame.columnsReceived() > 0) {
+            whileFilling = {counts(editor()), counts(tool()->panelEditor())};
+            frameWhileFilling = !tool()->frame565().isNull() || tool()->preview().frame.pixels > 0;
+        }
+    });
+    looker.start(1);
+    ui()->actionSend_Frame->trigger();
+    looker.stop();
+    QCOMPARE(whileFilling.size(), 2);
+    for (const QString& text : whileFilling)
+        QVERIFY2(text.startsWith(QStringLiteral("The frame is arriving")), qPrintable(text));
+    QVERIFY(!frameWhileFilling);
+
+    QCOMPARE(tool()->frame565().size(), QSize(160, 120));
+    QCOMPARE(tool()->preview().frame.pixels, 160 * 120);
+    for (ColourBoundsEditor* each : {editor(), tool()->panelEditor()})
+        QVERIFY2(counts(each).startsWith(QStringLiteral("Within the bounds")), qPrintable(counts(each)));
 }
 
 void ColourBoundsEditorTest::applyShowsTheCameraAnswerAndRevertGoesBack()
