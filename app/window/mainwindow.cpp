@@ -47,6 +47,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     portEnumerator = systemSerialPorts;
     ui->setupUi(this);
+    setUpIcons();
     ui->tabWidget->setCurrentIndex(0);
     preferences = std::make_unique<WindowPreferences>(ui);
 

@@ -557,7 +557,9 @@ private:
     bool lineLost = false;
     bool lostLineReported = false;
 
-    // The tool bar's grouped buttons (mainwindow_menus.cpp).
+    // The window's and the actions' icons, read when first drawn, and the tool bar's grouped
+    // buttons (mainwindow_menus.cpp).
+    void setUpIcons();
     void setUpToolBar();
 
     // Progress, Stop, the filling frame and the shortcuts (mainwindow_longcalls.cpp).

@@ -84,6 +84,14 @@ void WindowTest::startState()
     // The picture without a camera; the plot over time and its Record button too.
     QVERIFY(ui->Viewing->isEnabled());
     QVERIFY(ui->timePlotGroupBox->isEnabled());
+    // The window and its actions have their pictures, read once they are first drawn.
+    QVERIFY(!window->windowIcon().pixmap(32).isNull());
+    for (QAction* action : {ui->actionBegin, ui->actionEnd, ui->actionSleep_Lightly, ui->actionSleep_Deeply,
+                            ui->actionSend_Frame, ui->actionSend_Bitmap, ui->actionDump_Frame, ui->actionDump_Bitmap,
+                            ui->actionTarsic4_Documents, ui->actionAbout_Tarsic4GUI, ui->actionAbout_Qt,
+                            ui->actionOpen, ui->actionSave_Frame, ui->actionSave_Bitmap, ui->actionClear_Frame,
+                            ui->actionClear_Bitmap, ui->actionStop, ui->actionLive, ui->actionExit})
+        QVERIFY2(!action->icon().pixmap(24).isNull(), qPrintable(action->objectName()));
 }
 
 void WindowTest::portOrder_data()
