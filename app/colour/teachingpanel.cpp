@@ -1,5 +1,6 @@
 #include "colour/teachingpanel.h"
 
+#include "common/visiblereplot.h"
 #include "qcustomplot.h"
 
 #include <QHBoxLayout>
@@ -134,6 +135,7 @@ TeachingPanel::TeachingPanel(const Host& host, QWidget* parent)
 
     m_plot = new QCustomPlot(this);
     m_plot->setObjectName(QStringLiteral("spillCurve"));
+    m_replot = new VisibleReplot(m_plot);
     m_plot->setMinimumHeight(120);
     m_plot->setToolTip(tr("Each point: how much of the object (up) and of the background (across) bounds take in, "
                           "from strict at the left to generous at the right; the large point is the one shown"));
@@ -353,7 +355,7 @@ void TeachingPanel::showPoint()
         m_current->setData({std::max(LeastSpillPercent, 100 * point.spill)}, {100 * point.coverage});
     else
         m_current->data()->clear();
-    m_plot->replot();
+    m_replot->replot();
 
     m_apply->setEnabled(hasBounds);
     m_explanation->hide();

@@ -25,6 +25,7 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 class QToolButton;
+class VisibleReplot;
 
 class TeachingPanel : public QWidget
 {
@@ -124,6 +125,8 @@ private:
     QSlider* m_slider = nullptr;
     QLabel* m_limit = nullptr;
     QCustomPlot* m_plot = nullptr;
+    // The curve is drawn only while it is on screen: its section may be closed, or another tab shown.
+    VisibleReplot* m_replot = nullptr;
     QCPGraph* m_curve = nullptr;
     QCPGraph* m_current = nullptr;
     QLabel* m_summary = nullptr;
