@@ -509,6 +509,10 @@ private:
     void refreshCard(CardRefresh refresh);
     // Reads the card when its tab is shown on a connected camera.
     void refreshCardWhenShown();
+    // The emptied list's columns fit their headers once its tab is shown: measuring the list
+    // behind another tab costs the window's start.
+    void fitEmptiedDiskColumns();
+    bool diskColumnsToFit = false;
     // The reads of a refresh, with the interface held; false when the read failed.
     bool listCardFolder(bool asked);
     bool readDiskInformation(bool asked);

@@ -34,6 +34,15 @@ void MainWindow::resetDiskTab()
         box->setChecked(false);
     ui->diskView->clear();
     currentItemChanged(nullptr, nullptr);
+    diskColumnsToFit = true;
+    fitEmptiedDiskColumns();
+}
+
+void MainWindow::fitEmptiedDiskColumns()
+{
+    if (!diskColumnsToFit || ui->tabWidget->currentWidget() != ui->Disk)
+        return;
+    diskColumnsToFit = false;
     for (int column = 0; column < 3; ++column)
         ui->diskView->resizeColumnToContents(column);
 }
@@ -41,7 +50,10 @@ void MainWindow::resetDiskTab()
 void MainWindow::setUpDiskTab()
 {
     // Shown on a connected camera, the tab reads the card itself.
-    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this] { refreshCardWhenShown(); });
+    connect(ui->tabWidget, &QTabWidget::currentChanged, this, [this] {
+        fitEmptiedDiskColumns();
+        refreshCardWhenShown();
+    });
 }
 
 void MainWindow::refreshCardWhenShown()

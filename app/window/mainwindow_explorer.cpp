@@ -104,6 +104,7 @@ bool MainWindow::listCardFolder(bool asked)
                                          .arg(locale.toString(listed), locale.toString(qulonglong(MaxListedEntries))));
         ui->listingCutLabel->show();
     }
+    diskColumnsToFit = false;
     for (int column = 0; column < 3; ++column)
         ui->diskView->resizeColumnToContents(column);
     // Clearing the list does not report that its current entry went away.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void diskInformationAndSpace_data();
     void diskInformationAndSpace();
     void tabShownQuietly();
+    void emptyListFitsItsHeaders();
     void formatAndUnmount_data();
     void formatAndUnmount();
     void erasingAsksFirst_data();
@@ -953,6 +955,16 @@ void DiskTest::tabShownQuietly()
     ui()->tabWidget->setCurrentWidget(ui()->Disk);
     QTRY_COMPARE(rows().size(), 3);
     QTRY_VERIFY(ui()->volumeLabelValue->text() != QLatin1String("0"));
+}
+
+void DiskTest::emptyListFitsItsHeaders()
+{
+    // Without a camera the list is empty; shown, its columns are as wide as their headers.
+    makeWindow({});
+    ui()->tabWidget->setCurrentWidget(ui()->Disk);
+    QHeaderView* header = ui()->diskView->header();
+    for (int column = 0; column < 2; ++column)
+        QCOMPARE(header->sectionSize(column), header->sectionSizeHint(column));
 }
 
 void DiskTest::formatAndUnmount_data()
