@@ -47,8 +47,13 @@ private:
     {
         if (!m_tried) {
             m_tried = true;
-            // The format is known: naming it spares the search through the image plugins.
-            QImageReader reader(m_path, "png");
+            // The format is known: naming it, and asking for no other, spares the search
+            // through the image plugins.
+            QFile file(m_path);
+            if (!file.open(QIODevice::ReadOnly))
+                return m_icon;
+            QImageReader reader(&file, "png");
+            reader.setAutoDetectImageFormat(false);
             const QImage image = reader.read();
             if (!image.isNull())
                 m_icon.addPixmap(QPixmap::fromImage(image));
