@@ -138,24 +138,40 @@ void frameCpuFigures(WindowBench& bench)
         pthread_getcpuclockid(pthread_self(), &id);
         return id;
     });
+    QElapsedTimer unused;
+    PaintWatch paints(bench, unused);
+    ui->imageView->viewport()->installEventFilter(&paints);
 
-    // The library alone, on the window's device thread, nothing watching.
-    static std::vector<uint16_t> buffer(640 * 480);
-    const double libraryBefore = cpuSeconds(device);
-    const int result = callOnDevice([] { return Tarsic.sendFrame(0, 0, buffer.data(), 640, 0, 480, 0); });
-    const double library = cpuSeconds(device) - libraryBefore;
-    if (result != 0) {
-        std::fprintf(stderr, "bench_window: the library's frame failed (%d)\n", result);
-        return;
+    // Each in turn, twice, so that a change in the machine's load between them weighs on both.
+    double library = 0, whole = 0;
+    for (int round = 0; round < 2; ++round) {
+        // The library alone, on the window's device thread, nothing watching.
+        static std::vector<uint16_t> buffer(640 * 480);
+        const double libraryBefore = cpuSeconds(device);
+        const int result = callOnDevice([] { return Tarsic.sendFrame(0, 0, buffer.data(), 640, 0, 480, 0); });
+        library += cpuSeconds(device) - libraryBefore;
+        if (result != 0) {
+            std::fprintf(stderr, "bench_window: the library's frame failed (%d)\n", result);
+            return;
+        }
+
+        // The window's Send Frame: the same call, with its progress, the filling picture and
+        // the status bar, until the whole frame is on the screen with what follows it (the
+        // colour tools' study of it); every thread of the process but the simulated camera's.
+        // The harness's box answerer looks only every two seconds meanwhile: its looks are not
+        // the window's work.
+        bench.answers().setInterval(2000);
+        const double windowBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - bench.simulator().workerCpuSeconds();
+        ui->actionSend_Frame->trigger();
+        const int paintsAtTheEnd = paints.paints;
+        bench.waitFor([&] { return paints.paints > paintsAtTheEnd; }, 1000);
+        QCoreApplication::processEvents();
+        whole += cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - bench.simulator().workerCpuSeconds() - windowBefore;
+        bench.answers().setInterval(100);
     }
-
-    // The window's Send Frame: the same call, with its progress, the filling picture and the
-    // status bar; every thread of the process but the simulated camera's.
-    const double windowBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - bench.simulator().workerCpuSeconds();
-    ui->actionSend_Frame->trigger();
-    const double whole = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - bench.simulator().workerCpuSeconds() - windowBefore;
-    bench.report("frame_window_cpu_seconds", whole, "s");
-    bench.report("frame_library_cpu_seconds", library, "s");
+    ui->imageView->viewport()->removeEventFilter(&paints);
+    bench.report("frame_window_cpu_seconds", whole / 2, "s");
+    bench.report("frame_library_cpu_seconds", library / 2, "s");
     bench.report("frame_window_cpu_ratio", whole / library, "x");
 }
 

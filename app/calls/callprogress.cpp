@@ -153,6 +153,7 @@ void CallProgress::setQuiet(bool on)
 void CallProgress::drawWith(RedrawThrottle* picture)
 {
     throttle->join(picture);
+    throttle->setInterval(picture ? WithPictureMs : RedrawMs);
 }
 
 bool CallProgress::isShown() const
@@ -253,10 +254,12 @@ Tarsic4ProgressObserver CallProgress::reporter(QPromise<int>& promise, const Cal
             promise.setProgressRange(counted ? -1 : 0, counted ? int(qMin<unsigned long>(p.total, INT_MAX)) : 0);
         }
         const int value = counted ? int(qMin<unsigned long>(p.done, INT_MAX)) : ++state.reports;
-        // The window shows a report at most every RedrawMs: those in between would only wake
-        // it up (a frame's columns come 24 a second). The first and the last always go.
+        // The window shows a report at most every RedrawMs (or WithPictureMs): those in between
+        // would only wake it up (a frame's columns come 24 a second). The first and the last
+        // always go.
         const bool last = counted && p.done >= p.total;
-        if (!newOperation && !last && uint32_t(p.elapsedMs - state.passedOnMs) < uint32_t(RedrawMs))
+        const uint32_t pace = call.picture ? WithPictureMs : RedrawMs;
+        if (!newOperation && !last && uint32_t(p.elapsedMs - state.passedOnMs) < pace)
             return;
         state.passedOnMs = p.elapsedMs;
         promise.setProgressValueAndText(value, describe(p, call.frameColumnBytes));

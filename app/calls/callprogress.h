@@ -36,6 +36,9 @@ public:
         unsigned long frameColumnBytes = 0;
         // Also given every report, on the device thread (and so never a widget).
         Tarsic4ProgressObserver onDevice;
+        // The picture the call fills in, which shows how far it has come itself: the bar and
+        // the text are redrawn in its paints, at WithPictureMs.
+        RedrawThrottle* picture = nullptr;
     };
 
     // Calls shorter than this show nothing.
@@ -43,6 +46,8 @@ public:
     // The bar and the text follow the reports at most this often: more is not read, and each
     // new text lays out the status bar again.
     static constexpr int RedrawMs = 250;
+    // While a picture fills in and shows how far the call has come itself, once a second.
+    static constexpr int WithPictureMs = 1000;
 
     CallProgress(QStatusBar* statusBar, QWidget* busyArea, QObject* parent = nullptr);
 
@@ -55,8 +60,8 @@ public:
     // Nothing shows for the calls until this is undone (a loop that makes calls one after
     // the other shows its own state).
     void setQuiet(bool quiet);
-    // The bar and the text are redrawn along with `picture`'s redraws, in the same paint, while
-    // the call fills in a picture; nullptr afterwards.
+    // The call's bar and text are redrawn along with `picture`'s redraws (see Call); nullptr
+    // afterwards.
     void drawWith(RedrawThrottle* picture);
 
     bool isShown() const;

@@ -39,12 +39,14 @@ public:
     // the leader stop redrawing, the request is answered on its own a little later. nullptr
     // goes back to this throttle's own pace.
     void join(RedrawThrottle* leader);
+    // Redraws from now on at most once this interval.
+    void setInterval(int intervalMs) { interval = intervalMs; }
 
 private:
     void run();
     void runFollowers();
 
-    const int interval;
+    int interval;
     std::function<void()> redraw;
     QTimer timer;
     QElapsedTimer sinceLast;

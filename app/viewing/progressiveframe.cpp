@@ -2,6 +2,17 @@
 
 #include "tarsic4_qimage.h"
 
+#include <chrono>
+
+namespace {
+
+int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
 void ProgressiveFrame::start(int w, int h, bool overLast)
 {
     if (!overLast || w != width || h != height || picture.isNull()) {
@@ -15,16 +26,24 @@ void ProgressiveFrame::start(int w, int h, bool overLast)
     // A new counter: an observer of an earlier frame cannot touch this one's.
     received = std::make_shared<std::atomic<int>>(0);
     told = std::make_shared<std::atomic<bool>>(false);
+    lookedNs = std::make_shared<std::atomic<int64_t>>(0);
 }
 
-Tarsic4ProgressObserver ProgressiveFrame::deviceObserver(std::function<void()> columnsArrived) const
+Tarsic4ProgressObserver ProgressiveFrame::deviceObserver(std::function<void()> columnsArrived, int holdMs) const
 {
-    return [counter = received, told = told, w = width, columnsArrived](const Tarsic4Progress& progress) {
+    const int64_t holdNs = int64_t(holdMs) * 1000000;
+    return [counter = received, told = told, looked = lookedNs, w = width, holdNs,
+            columnsArrived](const Tarsic4Progress& progress) {
         if (progress.operation != Tarsic4Progress::Frame)
             return;
         const int columns = int(qMin<unsigned long>(progress.done, unsigned(w)));
         counter->store(columns, std::memory_order_release);
-        if (columns > 0 && columnsArrived && !told->exchange(true))
+        if (columns <= 0 || !columnsArrived)
+            return;
+        const int64_t last = looked->load(std::memory_order_acquire);
+        if (last != 0 && steadyNs() - last < holdNs)
+            return;
+        if (!told->exchange(true))
             columnsArrived();
     };
 }
@@ -32,6 +51,7 @@ Tarsic4ProgressObserver ProgressiveFrame::deviceObserver(std::function<void()> c
 bool ProgressiveFrame::update()
 {
     // An exchange, so that a column noted after this look is told again.
+    lookedNs->store(steadyNs(), std::memory_order_release);
     told->exchange(false);
     const int now = columnsReceived();
     if (now <= converted)

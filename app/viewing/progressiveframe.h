@@ -27,8 +27,10 @@ public:
     uint16_t* pixelBuffer() { return pixels.data(); }
     // Give the library this for the length of the transfer: it notes each finished column, and
     // calls `columnsArrived` (on the device thread) when columns came that the window has not
-    // looked at yet: once until the next update(), however many come meanwhile.
-    Tarsic4ProgressObserver deviceObserver(std::function<void()> columnsArrived = {}) const;
+    // looked at yet: once until the next update(), however many come meanwhile, and not
+    // sooner than `holdMs` after that update, so that the window is woken only when it would
+    // redraw. The first columns are told at once.
+    Tarsic4ProgressObserver deviceObserver(std::function<void()> columnsArrived = {}, int holdMs = 0) const;
 
     // Converts the columns received since the last update; true when there were any.
     bool update();
@@ -57,4 +59,6 @@ private:
     std::shared_ptr<std::atomic<int>> received = std::make_shared<std::atomic<int>>(0);
     // Columns arrived was called and update() has not run since.
     std::shared_ptr<std::atomic<bool>> told = std::make_shared<std::atomic<bool>>(false);
+    // When update() last ran, on the steady clock; 0 before the first.
+    std::shared_ptr<std::atomic<int64_t>> lookedNs = std::make_shared<std::atomic<int64_t>>(0);
 };

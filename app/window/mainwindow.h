@@ -245,8 +245,11 @@ private:
     template <typename Wrapper, typename... Args>
     bool runTask(const QString& title, const CallProgress::Call& call, Wrapper wrapper, Args... args)
     {
+        callProgress->drawWith(call.picture);
         GUIFuture = runWatchedOnDevice(call, wrapper, args...);
-        return ranGraphicalUserInterface(title);
+        const bool ran = ranGraphicalUserInterface(title);
+        callProgress->drawWith(nullptr);
+        return ran;
     }
     // The same, a failure worded by `text`.
     template <typename Wrapper, typename... Args>
@@ -582,6 +585,9 @@ private:
     // Progress, Stop and the frame that fills in while it arrives.
     CallProgress* callProgress;
     ProgressiveFrame progressiveFrame;
+    // A filling frame is redrawn at most this often: five steps of about five columns a second
+    // at 230400 baud. Each paint of the window costs far more than the few columns it adds.
+    static constexpr int FrameRefreshMs = 200;
     RedrawThrottle* frameRedraw;
     // A frame transfer is in flight and its columns go into the frame layer as they arrive.
     bool frameFilling = false;

@@ -19,9 +19,6 @@
 
 namespace {
 
-// A filling frame is redrawn at most this often: five steps of about five columns a second
-// at 230400 baud. Each paint of the window costs far more than the few columns it adds.
-constexpr int FrameRefreshMs = 200;
 // How often an idle connected window looks whether its camera is still there: a camera
 // pulled out while nothing runs is told within a second.
 constexpr int LineCheckMs = 250;

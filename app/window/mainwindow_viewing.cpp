@@ -394,12 +394,11 @@ bool MainWindow::receiveFrame(const QString& title, int horizontalScale, int ver
     // A column is its header, two bytes a pixel and the end of the line. The window hears of
     // new columns as they end, not at the pace of the call's progress in the status bar.
     const auto columnsArrived = [this] { QMetaObject::invokeMethod(this, [this] { frameColumnsArrived(); }, Qt::QueuedConnection); };
-    const CallProgress::Call call{2 * unsigned(verticalResolution) + 6, progressiveFrame.deviceObserver(columnsArrived)};
     // The status bar's progress reaches the screen in the picture's paints, not in its own.
-    callProgress->drawWith(frameRedraw);
+    const CallProgress::Call call{2 * unsigned(verticalResolution) + 6,
+                                  progressiveFrame.deviceObserver(columnsArrived, FrameRefreshMs), frameRedraw};
     const bool sent = runTask(title, call, sendFrameWrapper, horizontalScale, verticalScale,
                               progressiveFrame.pixelBuffer(), size_t(horizontalResolution), size_t(verticalResolution));
-    callProgress->drawWith(nullptr);
     frameFilling = false;
     frameRedraw->cancel();
     // Stopped, or the camera went away: the columns that came stay.
