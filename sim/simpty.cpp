@@ -43,6 +43,8 @@ PtySimulator::PtySimulator(const Options& options)
 PtySimulator::~PtySimulator()
 {
     stop();
+    if (m_heldDevice >= 0)
+        ::close(m_heldDevice);
 }
 
 bool PtySimulator::start(QString* error)
@@ -123,7 +125,19 @@ void PtySimulator::stop()
         }
         m_thread.join();
     }
+    if (m_master >= 0)
+        holdDevice();
     closeFds();
+}
+
+// A host's port lets go of its lock file only after it has closed the device. Were the
+// terminal's number free by then, a terminal opened meanwhile under the same number, by
+// another program, would find that port locked.
+void PtySimulator::holdDevice()
+{
+    if (m_heldDevice >= 0)
+        ::close(m_heldDevice);
+    m_heldDevice = ::open(QFile::encodeName(m_devicePath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 void PtySimulator::closeFds()

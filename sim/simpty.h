@@ -63,6 +63,7 @@ private:
     int m_master = -1;
     int m_stopPipe[2] = {-1, -1};
     int m_openWatch = -1; // reports the device's opening (inotify), or -1
+    int m_heldDevice = -1; // the device side, open here from the line's end until destruction
     bool m_linkMade = false;
 
     std::mutex m_mutex; // guards m_camera
@@ -76,6 +77,8 @@ private:
     // Waits up to ms for a stop request.
     bool stopRequested(int ms) const;
     void closeFds();
+    // Keeps the terminal's number taken once the line is down, until this simulator goes.
+    void holdDevice();
 };
 
 } // namespace sim

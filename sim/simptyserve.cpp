@@ -184,6 +184,7 @@ void PtySimulator::serve()
             }
             if (staged.hangUp) {
                 m_hungUp = true;
+                holdDevice();
                 ::close(m_master);
                 m_master = -1;
                 while (!stopRequested(-1)) {

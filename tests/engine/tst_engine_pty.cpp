@@ -17,20 +17,29 @@ private Q_SLOTS:
     void hangUpMidReply();
 
 private:
-    bool openOn(PtyPeer& peer);
+    // A peer the port is open on: empty, or why it could not be opened.
+    QString openOn(int version = 102);
+    PtyPeer& peer() { return *m_peer; }
+
+    // Goes after the port has closed: its terminal's number is not free before.
+    std::unique_ptr<PtyPeer> m_peer;
 };
 
 void EnginePtyTest::cleanup()
 {
     Tarsic.end();
     Tarlink.close();
+    m_peer.reset();
 }
 
-bool EnginePtyTest::openOn(PtyPeer& peer)
+QString EnginePtyTest::openOn(int version)
 {
-    if (!peer.start())
-        return false;
-    return Tarlink.openForCamera(peer.devicePath());
+    m_peer = std::make_unique<PtyPeer>(version);
+    if (!m_peer->start())
+        return QStringLiteral("no pseudo-terminal");
+    if (!Tarlink.openForCamera(m_peer->devicePath()))
+        return m_peer->devicePath() + QStringLiteral(": ") + Tarlink.errorString();
+    return {};
 }
 
 void EnginePtyTest::beginAtEachVersion_data()
@@ -47,18 +56,17 @@ void EnginePtyTest::beginAtEachVersion()
 {
     QFETCH(int, version);
     QFETCH(qint32, rate);
-    PtyPeer peer(version);
-    QVERIFY(openOn(peer));
+    QCOMPARE(openOn(version), QString());
     QCOMPARE(Tarsic.begin(), 0);
     QCOMPARE(Tarsic.getVersion(), version);
     QCOMPARE(Tarlink.baudRate(), rate);
-    QCOMPARE(peer.withScript([](ScriptedPeer& s) { return s.resets(); }), 1);
-    peer.withScript([](ScriptedPeer& s) { s.reply("SL", "ACK\r"); });
+    QCOMPARE(peer().withScript([](ScriptedPeer& s) { return s.resets(); }), 1);
+    peer().withScript([](ScriptedPeer& s) { s.reply("SL", "ACK\r"); });
     QCOMPARE(Tarsic.sleepLightly(), 0);
     QCOMPARE(Tarsic.idleCamera(), 0);
     // A reset is heard at the negotiated rate, once.
     QCOMPARE(Tarsic.resetSystem(), 0);
-    QCOMPARE(peer.withScript([](ScriptedPeer& s) { return s.resets(); }), 2);
+    QCOMPARE(peer().withScript([](ScriptedPeer& s) { return s.resets(); }), 2);
     QCOMPARE(Tarlink.baudRate(), rate);
 }
 
@@ -75,19 +83,17 @@ void EnginePtyTest::rejectedAndGarbled()
 {
     QFETCH(QByteArray, reply);
     QFETCH(int, code);
-    PtyPeer peer;
-    QVERIFY(openOn(peer));
+    QCOMPARE(openOn(), QString());
     QCOMPARE(Tarsic.begin(), 0);
-    peer.withScript([&](ScriptedPeer& s) { s.reply("SD", reply); });
+    peer().withScript([&](ScriptedPeer& s) { s.reply("SD", reply); });
     QCOMPARE(Tarsic.sleepDeeply(), code);
 }
 
 void EnginePtyTest::hangUpMidReply()
 {
-    PtyPeer peer;
-    QVERIFY(openOn(peer));
+    QCOMPARE(openOn(), QString());
     QCOMPARE(Tarsic.begin(), 0);
-    peer.hangUp();
+    peer().hangUp();
     QCOMPARE(Tarsic.sleepLightly(), int(ERROR_NOT_RESPONDING));
     QCOMPARE(Tarsic.end(), 0);
 }

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void outputAtWrongRateIsLost();
     void survivesReconnect();
     void hangUpFault();
+    void numberHeldAfterTheLine_data();
+    void numberHeldAfterTheLine();
     void pacing();
     void neverAheadOfTheLine_data();
     void neverAheadOfTheLine();
@@ -371,6 +373,37 @@ void TestSimPty::hangUpFault()
     QVERIFY(simulator->hasHungUp());
     QVERIFY2(probeReply.startsWith(got) && got.size() < probeReply.size(), got.constData());
     simulator->stop();
+}
+
+void TestSimPty::numberHeldAfterTheLine_data()
+{
+    QTest::addColumn<bool>("hangUp"); // the camera hangs up, else the simulator stops
+    QTest::newRow("stopped") << false;
+    QTest::newRow("hung up") << true;
+}
+
+// A host's port removes its lock file only after closing the device: the terminal's number
+// must not go to a terminal opened meanwhile, whose port would then be found locked.
+void TestSimPty::numberHeldAfterTheLine()
+{
+    QFETCH(bool, hangUp);
+    auto simulator = startSimulator(false);
+    const QString path = simulator->devicePath();
+    PtyHost host;
+    QVERIFY(host.open(path));
+    if (hangUp) {
+        simulator->injectFault(Fault::HangUp, "GV");
+        QVERIFY(host.write(probe));
+    } else {
+        simulator->stop();
+    }
+    host.readUntil("never", 2000);
+    QVERIFY(host.isDead());
+    host.close();
+    const int next = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(next >= 0);
+    const auto closeNext = qScopeGuard([next] { ::close(next); });
+    QVERIFY(QString::fromLocal8Bit(::ptsname(next)) != path);
 }
 
 void TestSimPty::pacing()

@@ -31,7 +31,11 @@ bool PtyPeer::start()
 void PtyPeer::hangUp()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    sim::closePtyPair(m_pty);
+    // The kept device side holds the terminal's number until this peer goes: the host's
+    // port lets go of its lock only after it closed, and a terminal opened meanwhile under
+    // the same number would find the port locked.
+    ::close(m_pty.master);
+    m_pty.master = -1;
 }
 
 void PtyPeer::run()
