@@ -56,14 +56,14 @@ bool SerialLink::usable() const
     return false;
 }
 
-void SerialLink::begin(unsigned long baud)
+void SerialLink::begin(unsigned long baud, unsigned long marginMs)
 {
     if (_traffic)
         _traffic->rateChanged(long(baud));
     // A new rate garbles the bytes still going out at the old one. A port server on the
     // network, or the simulator behind a pseudo-terminal, passes them on a little later than
     // their line time, and only then may the rate change.
-    _waitUntilSent(RateChangeMarginNs);
+    _waitUntilSent(std::max<qint64>(RateChangeMarginNs, qint64(marginMs) * 1'000'000));
     port.setBaudRate(qint32(baud));
 }
 

@@ -21,8 +21,9 @@ public:
     SerialLink();
     explicit SerialLink(int port);
 
-    // Sets the line's rate, once what was written at the old one has gone out.
-    void begin(unsigned long baud);
+    // Sets the line's rate, once what was written at the old one has gone out, and marginMs
+    // more (at least about a millisecond) for a port that passes bytes on late.
+    void begin(unsigned long baud, unsigned long marginMs = 0);
     // Waits until everything written has gone out on the line.
     void end();
     int read();

@@ -18,6 +18,10 @@ constexpr uint32_t SettleWatchMs = 3;
 // After an attempt that met no banner the line may be busy after all: a busy machine or a slow
 // adapter can keep a transfer's bytes back for longer than the first watch.
 constexpr uint32_t RetryWatchMs = 50;
+// Between the resets of a retry. A busy machine or a slow port server may hold bytes back
+// past their line time, so that the camera met the last attempt's reset after the rate had
+// changed, as garbage; the first attempt stays quick.
+constexpr unsigned long RetryRateMarginMs = 50;
 // The longest transfer the camera makes: a 640 x 480 frame at 115200 baud.
 constexpr uint32_t SettleLimitMs = 60000;
 constexpr unsigned long CameraRates[] = {230400ul, 115200ul};
@@ -51,7 +55,7 @@ int Camera::_beginAttempt(bool retry, bool lastAttempt)
     // The camera may still be at any rate a previous session left it at.
     const unsigned long rates[] = {lastAttempt ? 115200ul : 230400ul, 115200ul, 19200ul};
     for (unsigned long rate : rates) {
-        _com.begin(rate);
+        _com.begin(rate, retry ? RetryRateMarginMs : 0);
         _com.write(WakeAndReset, sizeof WakeAndReset);
         _com.end();
     }
