@@ -534,13 +534,20 @@ void DiskTest::saveAsCutShort_data()
 void DiskTest::saveAsCutShort()
 {
     QFETCH(bool, stopped);
-    // Long enough at the line's rate to be stopped on the way.
     connectToSimulator(102, true);
     simulator->withCamera([](sim::Camera& c) { c.card().appendLine("LONG.TXT", QByteArray(30000, 'x')); });
     ui()->LSPushButton->click();
     select("LONG.TXT");
-    if (!stopped)
+    if (stopped) {
+        // The camera holds the file back after its first bytes, so that the stop comes while
+        // the transfer runs however slowly this machine gets there.
+        sim::FaultSpec stall{sim::Fault::Stall, "PR"};
+        stall.stallAfter = 2000;
+        stall.stallMs = 3000;
+        simulator->injectFault(stall);
+    } else {
         simulator->injectFault(sim::Fault::Rejected, "PR");
+    }
     const QString target = savingFolder();
     const QString path = QDir(target).filePath(QStringLiteral("LONG.TXT"));
     {
