@@ -35,13 +35,16 @@ using Chunks = QList<Chunk>;
 class TimedLine final : public ByteStream
 {
 public:
-    explicit TimedLine(ScriptedPeer& peer) : m_peer(peer) {}
+    explicit TimedLine(ScriptedPeer& peer) : m_peer(peer) { m_realTime.start(); }
 
     void answer(const QByteArray& command, const Chunks& chunks) { m_timed.insert(command, chunks); }
     // How many lines the host sent that start with this command.
     int sent(const QByteArray& command) const { return m_sent.value(command); }
     // When the host first sent it, on the test's clock.
     uint32_t firstSentAt(const QByteArray& command) const { return m_firstSentAt.value(command); }
+    // When each reset went out, in real time (ns): the engine's waits for bytes to cross the
+    // line are real ones.
+    QList<qint64> resetTimes() const { return m_resetTimes; }
     // Bytes that come whatever the host does (a transfer still going out): `chunk` every
     // `everyMs` until `untilMs`.
     void pour(const QByteArray& chunk, uint32_t everyMs, uint32_t untilMs)
@@ -115,6 +118,8 @@ private:
         m_line.clear();
         if (!m_sent.contains(name))
             m_firstSentAt.insert(name, now);
+        if (name == "RS")
+            m_resetTimes.append(m_realTime.nsecsElapsed());
         ++m_sent[name];
         if (!m_timed.contains(name)) {
             schedule(now, answer);
@@ -149,6 +154,8 @@ private:
     QHash<QByteArray, bool> m_answered;
     QHash<QByteArray, int> m_sent;
     QHash<QByteArray, uint32_t> m_firstSentAt;
+    QElapsedTimer m_realTime;
+    QList<qint64> m_resetTimes;
     QList<Pending> m_pending;
     QByteArray m_ready;
 };
@@ -339,6 +346,12 @@ void DeadlineTest::resetSweepRates()
         camera.peer.reply("BM 230400", "NCK\r:");
     QCOMPARE(Tarsic.begin(), result);
     QCOMPARE(camera.peer.resetRates(), rates);
+    // A retry leaves the line 50 ms at each rate before the next, for a line that passes
+    // bytes on late; the first attempt does not wait.
+    const QList<qint64> times = camera.line->resetTimes();
+    QCOMPARE(times.size(), rates.size());
+    for (qsizetype i = 4; i < times.size(); i += (i % 3 == 2) ? 2 : 1)
+        QVERIFY2(times.at(i) - times.at(i - 1) >= 50'000'000, qPrintable(QString::number(i)));
     if (refuses230400) {
         QCOMPARE(camera.peer.commands().count("BM 230400"), 3);
         QCOMPARE(camera.peer.commands().count("BM 115200"), 1);
