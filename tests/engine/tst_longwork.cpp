@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using sim::PtySimulator;
@@ -50,6 +51,13 @@ bool inOrder(const std::vector<Tarsic4Progress>& reports)
 }
 
 std::vector<uint16_t> frameBuffer(640 * 480);
+
+// A stop asked for from another thread, from a progress report: the call goes on once it has
+// been asked, so that it lands where the test wants it however slowly that thread runs.
+void stopFromElsewhere()
+{
+    std::thread([] { Tarsic.requestStop(); }).join();
+}
 
 } // namespace
 
@@ -150,20 +158,16 @@ void LongWorkTest::stopMidFrameThenCommand()
 {
     QVERIFY(connect(true));
     Recorder recorder;
-    std::atomic<unsigned long> columns{0};
+    bool stopAsked = false;
     Tarsic.setProgressObserver([&](const Tarsic4Progress& p) {
         recorder.reports.push_back(p);
-        if (p.operation == Tarsic4Progress::Frame)
-            columns = p.done;
-    });
-    // A paced 160 x 120 frame takes about 1.7 s; stop it a fifth of the way in, from elsewhere.
-    std::thread stopper([&] {
-        while (columns.load() < 32)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Tarsic.requestStop();
+        // A paced 160 x 120 frame takes about 1.7 s; stop it a fifth of the way in.
+        if (p.operation == Tarsic4Progress::Frame && p.done >= 32 && !stopAsked) {
+            stopAsked = true;
+            stopFromElsewhere();
+        }
     });
     const int result = Tarsic.sendFrame(2, 2, frameBuffer.data(), 160, 0, 120, 0);
-    stopper.join();
     QCOMPARE(result, int(ERROR_NOT_RESPONDING));
     QVERIFY(Tarsic.wasStopped());
     QVERIFY(recorder.of(Tarsic4Progress::Frame).back().done < 160);
@@ -219,30 +223,23 @@ void LongWorkTest::drainAheadOfTheNextCommand()
 {
     QVERIFY(connect(true));
     Recorder recorder;
-    std::atomic<unsigned long> columns{0};
-    std::atomic<unsigned long> drained{0};
+    bool stopFrame = false;
+    bool stopDrain = false;
     Tarsic.setProgressObserver([&](const Tarsic4Progress& p) {
         recorder.reports.push_back(p);
-        if (p.operation == Tarsic4Progress::Frame)
-            columns = p.done;
-        if (p.operation == Tarsic4Progress::Drain)
-            drained = p.done;
+        const bool stop = (p.operation == Tarsic4Progress::Frame && p.done >= 20 && std::exchange(stopFrame, false))
+            || (p.operation == Tarsic4Progress::Drain && p.done >= 5000 && std::exchange(stopDrain, false));
+        if (stop)
+            stopFromElsewhere();
     });
     QCOMPARE(Tarsic.drainLine(), 0); // nothing pending: at once
     QVERIFY(recorder.of(Tarsic4Progress::Drain).empty());
 
-    std::thread stopper([&] {
-        while (columns.load() < 20)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Tarsic.requestStop();
-        while (drained.load() < 5000)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        Tarsic.requestStop();
-    });
+    stopFrame = true;
     QCOMPARE(Tarsic.sendFrame(2, 2, frameBuffer.data(), 160, 0, 120, 0), int(ERROR_NOT_RESPONDING));
     QVERIFY(Tarsic.isDrainPending());
+    stopDrain = true;
     QCOMPARE(Tarsic.drainLine(), int(ERROR_NOT_RESPONDING));
-    stopper.join();
     QVERIFY(Tarsic.wasStopped());
     QVERIFY(Tarsic.isDrainPending());
     const unsigned long total = recorder.of(Tarsic4Progress::Drain).front().total;
