@@ -37,6 +37,9 @@ public:
     QString linkPath() const { return m_options.linkPath; }
     // A HangUp fault closed the line.
     bool hasHungUp() const { return m_hungUp.load(); }
+    // Whether a host has the device open, as the simulator last looked: a host that closed
+    // it is seen gone a moment later.
+    bool hostAttached() const { return m_hostAttached.load(); }
     // Processor time the worker thread has used, in seconds (0 when it does not run), so
     // that a measurement of the host in the same process can leave the camera out.
     double workerCpuSeconds();
@@ -69,6 +72,7 @@ private:
     std::mutex m_mutex; // guards m_camera
     Camera m_camera;
     std::atomic<bool> m_hungUp{false};
+    std::atomic<bool> m_hostAttached{false};
     std::thread m_thread;
 
     void serve();

@@ -63,8 +63,10 @@ bool PtySimulator::waitForHost()
     // comes. Without the watch, poll slowly.
     for (;;) {
         pollfd p {m_master, POLLIN, 0};
-        if (::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP))
+        if (::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP)) {
+            m_hostAttached = true;
             return true;
+        }
         pollfd fds[2] = {{m_stopPipe[0], POLLIN, 0}, {m_openWatch, POLLIN, 0}};
         if (::poll(fds, m_openWatch >= 0 ? 2 : 1, AbsentHostPollMs) < 0 && errno != EINTR)
             return false;
@@ -88,8 +90,11 @@ void PtySimulator::serve()
     std::deque<Arriving> arriving;
     bool follows = false; // the camera had more output ready when the last chunk went on the line
     HostInput input(m_master, 19200); // where start() set the pair
+    if (!waitForHost())
+        return;
 
     const auto hostGone = [&] {
+        m_hostAttached = false;
         staged = Staged();
         arriving.clear();
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -184,6 +189,7 @@ void PtySimulator::serve()
             }
             if (staged.hangUp) {
                 m_hungUp = true;
+                m_hostAttached = false;
                 holdDevice();
                 ::close(m_master);
                 m_master = -1;

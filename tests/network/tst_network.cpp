@@ -437,7 +437,9 @@ void NetworkTest::frameStreamAndCard()
     QCOMPARE(Tarsic.end(), 0);
     Tarlink.close();
 
-    // The same camera on its own terminal gives the same frame and the same listing.
+    // The same camera on its own terminal gives the same frame and the same listing, once the
+    // port server has let go of the terminal: two hosts on it would share the camera's bytes.
+    QTRY_VERIFY(!network.camera().hostAttached());
     QVERIFY(Tarlink.openForCamera(network.camera().devicePath()));
     QCOMPARE(Tarsic.begin(), 0);
     const std::vector<uint16_t> direct = fetchFrame(&result);

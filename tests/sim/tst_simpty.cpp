@@ -343,15 +343,17 @@ void TestSimPty::outputAtWrongRateIsLost()
 void TestSimPty::survivesReconnect()
 {
     auto simulator = startSimulator(false);
+    QVERIFY(!simulator->hostAttached());
     PtyHost host;
     QVERIFY(host.open(simulator->devicePath()));
+    QTRY_VERIFY(simulator->hostAttached());
     QVERIFY(host.write("DM 1\r"));
     QCOMPARE(host.readUntil("ACK\r:", 2000), QByteArray("ACK\r:"));
     QVERIFY(negotiate(host, 230400, B230400));
 
     for (int round = 0; round < 2; ++round) {
         host.close();
-        QTest::qSleep(60);
+        QTRY_VERIFY(!simulator->hostAttached());
         QVERIFY(host.open(simulator->devicePath(), B230400));
         QVERIFY(host.write(probe));
         QCOMPARE(host.readUntil(probeReply, 2000), probeReply);
@@ -371,6 +373,7 @@ void TestSimPty::hangUpFault()
     const QByteArray got = host.readUntil("never", 2000);
     QVERIFY(host.isDead());
     QVERIFY(simulator->hasHungUp());
+    QVERIFY(!simulator->hostAttached());
     QVERIFY2(probeReply.startsWith(got) && got.size() < probeReply.size(), got.constData());
     simulator->stop();
 }
