@@ -20,8 +20,9 @@ constexpr uint32_t SettleWatchMs = 3;
 constexpr uint32_t RetryWatchMs = 50;
 // Between the resets of a retry. A busy machine or a slow port server may hold bytes back
 // past their line time, so that the camera met the last attempt's reset after the rate had
-// changed, as garbage; the first attempt stays quick.
-constexpr unsigned long RetryRateMarginMs = 50;
+// changed, as garbage; the first attempt stays quick. The sweep stays well inside the
+// camera's boot after the reset it hears, so that it hears only one.
+constexpr unsigned long RetryRateMarginMs = 20;
 // The longest transfer the camera makes: a 640 x 480 frame at 115200 baud.
 constexpr uint32_t SettleLimitMs = 60000;
 constexpr unsigned long CameraRates[] = {230400ul, 115200ul};

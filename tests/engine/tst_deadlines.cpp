@@ -346,12 +346,12 @@ void DeadlineTest::resetSweepRates()
         camera.peer.reply("BM 230400", "NCK\r:");
     QCOMPARE(Tarsic.begin(), result);
     QCOMPARE(camera.peer.resetRates(), rates);
-    // A retry leaves the line 50 ms at each rate before the next, for a line that passes
-    // bytes on late; the first attempt does not wait.
+    // A retry leaves the line 20 ms at each rate before the next, for a line that passes
+    // bytes on late.
     const QList<qint64> times = camera.line->resetTimes();
     QCOMPARE(times.size(), rates.size());
     for (qsizetype i = 4; i < times.size(); i += (i % 3 == 2) ? 2 : 1)
-        QVERIFY2(times.at(i) - times.at(i - 1) >= 50'000'000, qPrintable(QString::number(i)));
+        QVERIFY2(times.at(i) - times.at(i - 1) >= 20'000'000, qPrintable(QString::number(i)));
     if (refuses230400) {
         QCOMPARE(camera.peer.commands().count("BM 230400"), 3);
         QCOMPARE(camera.peer.commands().count("BM 115200"), 1);
