@@ -150,10 +150,10 @@ void CallProgress::setQuiet(bool on)
     }
 }
 
-void CallProgress::drawWith(RedrawThrottle* picture)
+void CallProgress::drawWith(const Call& call)
 {
-    throttle->join(picture);
-    throttle->setInterval(picture ? WithPictureMs : RedrawMs);
+    throttle->join(call.picture);
+    throttle->setInterval(call.redrawMs());
 }
 
 bool CallProgress::isShown() const
@@ -258,8 +258,7 @@ Tarsic4ProgressObserver CallProgress::reporter(QPromise<int>& promise, const Cal
         // would only wake it up (a frame's columns come 24 a second). The first and the last
         // always go.
         const bool last = counted && p.done >= p.total;
-        const uint32_t pace = call.picture ? WithPictureMs : RedrawMs;
-        if (!newOperation && !last && uint32_t(p.elapsedMs - state.passedOnMs) < pace)
+        if (!newOperation && !last && uint32_t(p.elapsedMs - state.passedOnMs) < uint32_t(call.redrawMs()))
             return;
         state.passedOnMs = p.elapsedMs;
         promise.setProgressValueAndText(value, describe(p, call.frameColumnBytes));

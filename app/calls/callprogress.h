@@ -39,6 +39,9 @@ public:
         // The picture the call fills in, which shows how far it has come itself: the bar and
         // the text are redrawn in its paints, at WithPictureMs.
         RedrawThrottle* picture = nullptr;
+
+        // How often its progress reaches the screen.
+        int redrawMs() const { return picture ? WithPictureMs : RedrawMs; }
     };
 
     // Calls shorter than this show nothing.
@@ -60,9 +63,9 @@ public:
     // Nothing shows for the calls until this is undone (a loop that makes calls one after
     // the other shows its own state).
     void setQuiet(bool quiet);
-    // The call's bar and text are redrawn along with `picture`'s redraws (see Call); nullptr
-    // afterwards.
-    void drawWith(RedrawThrottle* picture);
+    // The bar and text of this call are redrawn at its pace, along with its picture's redraws
+    // (see Call); Call{} afterwards.
+    void drawWith(const Call& call);
 
     bool isShown() const;
     QString text() const;

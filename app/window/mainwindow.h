@@ -245,10 +245,10 @@ private:
     template <typename Wrapper, typename... Args>
     bool runTask(const QString& title, const CallProgress::Call& call, Wrapper wrapper, Args... args)
     {
-        callProgress->drawWith(call.picture);
+        callProgress->drawWith(call);
         GUIFuture = runWatchedOnDevice(call, wrapper, args...);
         const bool ran = ranGraphicalUserInterface(title);
-        callProgress->drawWith(nullptr);
+        callProgress->drawWith(CallProgress::Call{});
         return ran;
     }
     // The same, a failure worded by `text`.
