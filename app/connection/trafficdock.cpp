@@ -94,6 +94,14 @@ TrafficDock::TrafficDock(QWidget* parent)
     toggleViewAction()->setText(tr("Serial &Traffic"));
     toggleViewAction()->setStatusTip(tr("Show what goes over the serial line"));
 
+    connect(feed.get(), &TrafficFeed::arrived, throttle, &RedrawThrottle::request);
+
+    // No call runs yet; the observer is set where the calls run.
+    callOnDevice([observer = observer()] { Tarsic.setTrafficObserver(observer); });
+}
+
+void TrafficDock::makeContents()
+{
     auto* contents = new QWidget(this);
     auto* layout = new QVBoxLayout(contents);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -110,6 +118,8 @@ TrafficDock::TrafficDock(QWidget* parent)
     pauseButton = button(tr("Pause"), tr("Stop adding lines to the list; they are kept and shown on resuming"));
     pauseButton->setObjectName(QStringLiteral("trafficPauseButton"));
     pauseButton->setCheckable(true);
+    pauseButton->setChecked(paused);
+    pauseButton->setText(paused ? tr("Resume") : tr("Pause"));
     QToolButton* clearButton = button(tr("Clear"), tr("Remove every line from the list"));
     clearButton->setObjectName(QStringLiteral("trafficClearButton"));
     QToolButton* copyButton = button(tr("Copy"), tr("Copy the selected lines, or all of them, to the clipboard"));
@@ -127,6 +137,7 @@ TrafficDock::TrafficDock(QWidget* parent)
     view->setUndoRedoEnabled(false);
     view->setPlaceholderText(tr("Commands sent (>) and replies received (<) appear here, with the milliseconds "
                                 "since the program started and the line's baud rate."));
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     layout->addWidget(view);
     setWidget(contents);
 
@@ -134,10 +145,6 @@ TrafficDock::TrafficDock(QWidget* parent)
     connect(clearButton, &QToolButton::clicked, this, &TrafficDock::clear);
     connect(copyButton, &QToolButton::clicked, this, &TrafficDock::copy);
     connect(saveButton, &QToolButton::clicked, this, &TrafficDock::save);
-    connect(feed.get(), &TrafficFeed::arrived, throttle, &RedrawThrottle::request);
-
-    // No call runs yet; the observer is set where the calls run.
-    callOnDevice([observer = observer()] { Tarsic.setTrafficObserver(observer); });
 }
 
 TrafficObserver TrafficDock::observer() const
@@ -177,35 +184,42 @@ QStringList TrafficDock::recentLines()
 
 bool TrafficDock::isPaused() const
 {
-    return pauseButton->isChecked();
+    return paused;
 }
 
-void TrafficDock::setPaused(bool paused)
+void TrafficDock::setPaused(bool pause)
 {
-    if (pauseButton->isChecked() != paused) {
-        pauseButton->setChecked(paused); // comes back here through toggled()
+    if (pauseButton && pauseButton->isChecked() != pause) {
+        pauseButton->setChecked(pause); // comes back here through toggled()
         return;
     }
-    pauseButton->setText(paused ? tr("Resume") : tr("Pause"));
-    if (!paused)
+    paused = pause;
+    if (pauseButton)
+        pauseButton->setText(pause ? tr("Resume") : tr("Pause"));
+    if (!pause)
         drain();
 }
 
 void TrafficDock::clear()
 {
-    view->clear();
+    if (view)
+        view->clear();
     held.clear();
     dropped = 0;
 }
 
 void TrafficDock::copy()
 {
+    if (!view)
+        return;
     const QString selected = view->textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n');
     QApplication::clipboard()->setText(selected.isEmpty() ? view->toPlainText() : selected);
 }
 
 void TrafficDock::save()
 {
+    if (!view)
+        return;
     const QString name = QFileDialog::getSaveFileName(
         this, tr("Save Serial Traffic"),
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/tarsic4-traffic.txt"),
@@ -221,15 +235,22 @@ void TrafficDock::save()
     }
 }
 
+void TrafficDock::setVisible(bool visible)
+{
+    // Made before it shows, so that it comes up whole and at its size.
+    if (visible && !view)
+        makeContents();
+    QDockWidget::setVisible(visible);
+}
+
 void TrafficDock::showEvent(QShowEvent* event)
 {
-    QDockWidget::showEvent(event);
-    // Qt's own default for the view is usually the fixed font already; setting it costs the
-    // window's start a few milliseconds, and most sessions never open the dock.
-    if (!fixedFontSet) {
-        fixedFontSet = true;
-        view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Shown along with its window (a remembered layout), without setVisible.
+    if (!view) {
+        makeContents();
+        widget()->show();
     }
+    QDockWidget::showEvent(event);
     feed->setWatched(true);
     drain();
 }
@@ -262,7 +283,7 @@ void TrafficDock::drain()
         held.pop_front();
         ++dropped;
     }
-    if (!isVisible() || isPaused() || held.empty())
+    if (!isVisible() || !view || isPaused() || held.empty())
         return;
     QStringList lines;
     if (dropped > 0) {

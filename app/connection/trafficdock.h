@@ -20,6 +20,7 @@ class TrafficFeed;
 // most MaximumLines lines. It watches the line from its construction on; while it is hidden
 // only the last RecentLines lines are kept, for a diagnostic report. Lines reach the view in
 // batches at the display's pace, so that a stream or a frame is not slowed by its own log.
+// Its list and buttons are made when it is first shown: most sessions never open it.
 class TrafficDock : public QDockWidget
 {
     Q_OBJECT
@@ -53,11 +54,16 @@ public Q_SLOTS:
     // Asks for a file and writes every line shown into it.
     void save();
 
+public:
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The list and its buttons, made once.
+    void makeContents();
     // Takes what the line produced since the last time and shows it.
     void drain();
 
@@ -69,8 +75,8 @@ private:
     std::deque<QString> held;
     // Lines that were let go of before they could be shown.
     size_t dropped = 0;
-    QPlainTextEdit* view;
-    QToolButton* pauseButton;
-    // The view's fixed font is chosen when the dock is first shown.
-    bool fixedFontSet = false;
+    // Both null until the dock is first shown.
+    QPlainTextEdit* view = nullptr;
+    QToolButton* pauseButton = nullptr;
+    bool paused = false;
 };

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void capsItsLines();
     void hiddenKeepsOnlyRecentLines();
     void pauseHoldsLines();
+    void restoredShown();
     void inTheWindow();
     void findsTheCamera();
     void findingAsksFirst();
@@ -92,7 +93,8 @@ void TrafficDockTest::hiddenKeepsOnlyRecentLines()
     feed(dock, 0, 300);
     QTRY_COMPARE(dock->recentLines().size(), TrafficDock::RecentLines);
     QVERIFY(dock->recentLines().first().endsWith(" < #100"));
-    QCOMPARE(view(dock)->toPlainText(), QString());
+    // Nothing is drawn while it is hidden: its list is made when it is first shown.
+    QVERIFY(!view(dock));
 
     // Shown, it says what it let go of, then the recent lines.
     dock->show();
@@ -119,6 +121,26 @@ void TrafficDockTest::pauseHoldsLines()
     QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 19);
     dock->findChild<QToolButton*>("trafficClearButton")->click();
     QCOMPARE(view(dock)->toPlainText(), QString());
+}
+
+void TrafficDockTest::restoredShown()
+{
+    // A layout kept with the dock open brings it back open, list and all, as its window shows.
+    QByteArray state;
+    {
+        makeDock(true);
+        state = host->saveState();
+    }
+    host = std::make_unique<QMainWindow>();
+    auto* dock = new TrafficDock(host.get());
+    dock->addTo(host.get(), host->menuBar()->addMenu(QStringLiteral("View")));
+    QVERIFY(host->restoreState(state));
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    QVERIFY(dock->isVisible());
+    QVERIFY(view(dock) && view(dock)->isVisible());
+    feed(dock, 0, 3);
+    QTRY_VERIFY(lastLine(dock).endsWith(" < #2"));
 }
 
 void TrafficDockTest::inTheWindow()
