@@ -44,38 +44,64 @@ ColourBoundsTool::ColourBoundsTool(QMainWindow* window, QGraphicsPixmapItem* fra
     readSettings();
     connect(m_tunings, &TuningStore::changed, this, &ColourBoundsTool::writeSettings);
 
-    m_editor = new ColourBoundsEditor(m_tunings);
-    m_editor->setTuningAccess([this] { return currentTuning(); }, [this](const Tuning& t) { loadTuning(t); });
     // The workspace places it.
     m_panelEditor = new ColourBoundsEditor(nullptr, ColourBoundsEditor::Layout::Compact);
     m_panelEditor->setObjectName(QStringLiteral("workspaceColourBounds"));
     m_panelEditor->installEventFilter(this);
+    m_previewShown = m_panelEditor->previewShown();
+
+    m_throttle = new RedrawThrottle(PreviewIntervalMs, [this] { redrawPreview(); }, this);
+    for (QSpinBox* box : controls.bounds)
+        connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &ColourBoundsTool::spinBoxChanged);
+    connectEditor(m_panelEditor);
+}
+
+void ColourBoundsTool::makeDialog()
+{
+    m_editor = new ColourBoundsEditor(m_tunings);
+    m_editor->setTuningAccess([this] { return currentTuning(); }, [this](const Tuning& t) { loadTuning(t); });
     // A window of its own beside the main window, so the picture stays in sight while the
     // bounds are dragged; it does not block the main window.
-    m_dialog = new QDialog(window);
+    m_dialog = new QDialog(m_window);
     m_dialog->setObjectName(QStringLiteral("colourBoundsDialog"));
     m_dialog->setWindowTitle(tr("Colour Bounds"));
     auto* layout = new QVBoxLayout(m_dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);
     m_dialog->installEventFilter(this);
+    // What the workspace's editor shows already; the counts follow as it comes into sight.
+    m_editor->setPreviewShown(m_previewShown);
+    m_editor->setPixels(m_frame, m_selection);
+    if (m_comparison)
+        m_editor->setComparison(&*m_comparison);
+    connectEditor(m_editor);
+    if (m_actions.dialogMade)
+        m_actions.dialogMade(m_dialog);
+}
 
-    m_throttle = new RedrawThrottle(PreviewIntervalMs, [this] { redrawPreview(); }, this);
-    for (QSpinBox* box : controls.bounds)
-        connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &ColourBoundsTool::spinBoxChanged);
-    for (ColourBoundsEditor* editor : editors()) {
-        connect(editor, &ColourBoundsEditor::boundsEdited, this, &ColourBoundsTool::editorChanged);
-        connect(editor, &ColourBoundsEditor::applyRequested, this, [this] { m_actions.apply(); });
-        connect(editor, &ColourBoundsEditor::revertRequested, this, [this] { m_actions.revert(); });
-        // One switch, shown in both.
-        connect(editor, &ColourBoundsEditor::previewShownChanged, this, [this](bool shown) {
-            for (ColourBoundsEditor* each : editors())
-                each->setPreviewShown(shown);
-            updatePreviewVisibility();
-        });
-        editor->setBounds(spinBoxBounds());
+void ColourBoundsTool::connectEditor(ColourBoundsEditor* editor)
+{
+    connect(editor, &ColourBoundsEditor::boundsEdited, this, &ColourBoundsTool::editorChanged);
+    connect(editor, &ColourBoundsEditor::applyRequested, this, [this] { m_actions.apply(); });
+    connect(editor, &ColourBoundsEditor::revertRequested, this, [this] { m_actions.revert(); });
+    // One switch, shown in both.
+    connect(editor, &ColourBoundsEditor::previewShownChanged, this, [this](bool shown) {
+        m_previewShown = shown;
+        for (ColourBoundsEditor* each : editors())
+            each->setPreviewShown(shown);
+        updatePreviewVisibility();
+    });
+    editor->setBounds(spinBoxBounds());
+}
+
+QList<ColourBoundsEditor*> ColourBoundsTool::editors() const
+{
+    QList<ColourBoundsEditor*> list;
+    for (ColourBoundsEditor* editor : {m_editor, m_panelEditor.data()}) {
+        if (editor)
+            list.append(editor);
     }
-
+    return list;
 }
 
 ColourBoundsTool::~ColourBoundsTool()
@@ -87,6 +113,8 @@ ColourBoundsTool::~ColourBoundsTool()
 
 void ColourBoundsTool::show()
 {
+    if (!m_dialog)
+        makeDialog();
     if (!m_placed) {
         m_placed = true;
         // Beside the window when the screen has room, so the picture stays in sight.
@@ -224,7 +252,7 @@ void ColourBoundsTool::redrawPreview()
 
 bool ColourBoundsTool::inSight() const
 {
-    return m_dialog->isVisible() || (m_panelEditor && m_panelEditor->isVisible());
+    return (m_dialog && m_dialog->isVisible()) || (m_panelEditor && m_panelEditor->isVisible());
 }
 
 void ColourBoundsTool::updatePreviewVisibility()
@@ -233,7 +261,7 @@ void ColourBoundsTool::updatePreviewVisibility()
         return;
     // Bounds that take in every colour mark nothing, as the camera's bitmap is not fetched then:
     // a picture tinted all over would look like wrong colours to someone who has taught nothing.
-    m_previewItem->setVisible(inSight() && m_editor->previewShown() && !m_frame.isNull()
+    m_previewItem->setVisible(inSight() && m_previewShown && !m_frame.isNull()
                               && spinBoxBounds() != ColourBounds::Bounds());
 }
 
@@ -243,10 +271,10 @@ void ColourBoundsTool::bitmapArrived(const Tarsic4_image_data_t& bitmap)
         return;
     // Against the bounds the camera holds, which may not be those being edited.
     const ColourPreview::Mask held = ColourPreview::mask(m_frame, m_actions.cameraBounds(), QRect());
-    const ColourPreview::Comparison comparison = ColourPreview::compare(held.image, bitmap);
+    m_comparison = ColourPreview::compare(held.image, bitmap);
     for (ColourBoundsEditor* editor : editors())
-        editor->setComparison(&comparison);
-    Q_EMIT bitmapCompared(comparison);
+        editor->setComparison(&*m_comparison);
+    Q_EMIT bitmapCompared(*m_comparison);
 }
 
 Tuning ColourBoundsTool::currentTuning() const

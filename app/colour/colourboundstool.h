@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "colour/colourboundseditor.h"
 class QDialog;
@@ -52,16 +53,18 @@ public:
         std::function<void()> revert;                      // spin boxes back to the accepted bounds
         std::function<ColourBounds::Bounds()> cameraBounds; // the bounds the camera last accepted
         std::function<QColor(QRgb markedMean)> markColour;  // the marks' colour over such pixels
+        std::function<void(QDialog*)> dialogMade;          // the window of its own, made on first opening
     };
 
     ColourBoundsTool(QMainWindow* window, QGraphicsPixmapItem* frameLayer, const Controls& controls,
                      const Actions& actions);
     ~ColourBoundsTool() override;
 
-    // Opens the window of its own.
+    // Opens the window of its own, made the first time.
     void show();
+    // Null until first opened.
     QDialog* dialog() const { return m_dialog; }
-    // The window's editor, and the workspace's.
+    // The window's editor (null until first opened), and the workspace's.
     ColourBoundsEditor* editor() const { return m_editor; }
     ColourBoundsEditor* panelEditor() const { return m_panelEditor; }
     TuningStore* tunings() const { return m_tunings; }
@@ -99,6 +102,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window of its own and its editor, in step with the workspace's.
+    void makeDialog();
+    void connectEditor(ColourBoundsEditor* editor);
     ColourBounds::Bounds spinBoxBounds() const;
     void spinBoxChanged();
     void editorChanged(const ColourBounds::Bounds& bounds);
@@ -106,10 +112,7 @@ private:
     void updatePreviewVisibility();
     // One of the editors is on the screen.
     bool inSight() const;
-    QList<ColourBoundsEditor*> editors() const
-    {
-        return m_panelEditor ? QList<ColourBoundsEditor*>{m_editor, m_panelEditor} : QList<ColourBoundsEditor*>{m_editor};
-    }
+    QList<ColourBoundsEditor*> editors() const;
     Tuning currentTuning() const;
     void loadTuning(const Tuning& tuning);
     void readSettings();
@@ -120,8 +123,8 @@ private:
     QGraphicsPixmapItem* m_previewItem;
     Controls m_controls;
     Actions m_actions;
-    QDialog* m_dialog;
-    ColourBoundsEditor* m_editor;
+    QDialog* m_dialog = nullptr;
+    ColourBoundsEditor* m_editor = nullptr;
     QPointer<ColourBoundsEditor> m_panelEditor; // the workspace may delete it first
     TuningStore* m_tunings;
     RedrawThrottle* m_throttle = nullptr;
@@ -130,6 +133,9 @@ private:
     bool m_arriving = false;
     QRect m_selection;
     ColourPreview::Mask m_mask;
+    // What a newly made editor is to show: the one switch for both, the last bitmap's comparison.
+    bool m_previewShown = true;
+    std::optional<ColourPreview::Comparison> m_comparison;
     // The spin boxes are being written from the editor: one redraw afterwards is enough.
     bool m_writingSpinBoxes = false;
     bool m_placed = false;

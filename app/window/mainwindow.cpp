@@ -114,7 +114,6 @@ MainWindow::MainWindow(QWidget* parent)
         trafficDock,
         [this] { return ui->actionEnd->isEnabled() ? Tarsic4Version->text().section(u' ', 2, 2) : QString(); }, this);
     diagnostics->setAction(ui->actionCopy_Diagnostic_Report);
-    shareShortcutsWith(colourBounds->dialog());
     shareShortcutsWith(trafficDock);
 
     disableGraphicalUserInterace();

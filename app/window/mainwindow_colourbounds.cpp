@@ -9,6 +9,7 @@
 #include "viewing/liveview.h"
 #include "viewing/markstyle.h"
 
+#include <QDialog>
 #include <QPushButton>
 
 void MainWindow::setUpColourBoundsEditor()
@@ -31,6 +32,7 @@ void MainWindow::setUpColourBoundsEditor()
     actions.markColour = [this](QRgb mean) {
         return markStyle ? markStyle->colourOver(mean) : MarkStyle::contrasting(mean);
     };
+    actions.dialogMade = [this](QDialog* dialog) { shareShortcutsWith(dialog); };
     colourBounds = new ColourBoundsTool(this, SFPixmap, controls, actions);
 
     // Opened from the Viewing tab's Tracking Control and from the Tracking Parameters group.

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void spinBoxesAndPreviewInStep();
     void applyShowsTheCameraAnswerAndRevertGoesBack();
     void aFrameIsStudiedOnceWhole();
+    void opensInStepWithTheWorkspace();
     void tunings();
     void importedNamesShownAsText();
     void importNoFile_data();
@@ -303,6 +304,37 @@ void ColourBoundsEditorTest::applyShowsTheCameraAnswerAndRevertGoesBack()
     QVERIFY(answers->seen().isEmpty());
     QVERIFY2(window->teachHint->text().contains(QStringLiteral("Apply needs the camera")),
              qPrintable(window->teachHint->text()));
+}
+
+void ColourBoundsEditorTest::opensInStepWithTheWorkspace()
+{
+    // The window of its own is made when first opened: what the workspace's editor was given
+    // before shows in it at once.
+    QVERIFY(!tool()->dialog());
+    simulator->withCamera([](sim::Camera& c) { c.holdScene(5000); });
+    ui()->sfHResComboBox->setCurrentIndex(2);
+    ui()->sfVResComboBox->setCurrentIndex(2);
+    ui()->actionSend_Frame->trigger();
+    const Six ball{160, 255, 0, 95, 0, 103};
+    setShown(ball);
+    ColourBoundsEditor* panel = tool()->panelEditor();
+    for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+        if (button->text().remove(u'&') == QStringLiteral("Apply"))
+            button->click();
+    }
+    QCOMPARE(answers->describe(), QString());
+    panel->findChild<QCheckBox*>()->click();
+    QVERIFY(!panel->previewShown());
+
+    openEditor();
+    QCOMPARE(editor()->bounds(), (ColourBounds::Bounds{160, 255, 0, 95, 0, 103}));
+    QVERIFY(!editor()->previewShown());
+    const QString comparison = editor()->findChild<QLabel*>(QStringLiteral("colourBoundsComparison"))->text();
+    QVERIFY2(comparison.contains(QRegularExpression(QStringLiteral("differ in \\d+ of 4800"))), qPrintable(comparison));
+    const QString counts = editor()->findChild<QLabel*>(QStringLiteral("colourBoundsCounts"))->text();
+    QVERIFY2(counts.startsWith(QStringLiteral("Within the bounds")), qPrintable(counts));
+    // Its shortcuts are the window's.
+    QVERIFY(tool()->dialog()->actions().contains(ui()->actionSend_Frame));
 }
 
 void ColourBoundsEditorTest::tunings()
