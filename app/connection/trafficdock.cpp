@@ -96,8 +96,9 @@ TrafficDock::TrafficDock(QWidget* parent)
 
     connect(feed.get(), &TrafficFeed::arrived, throttle, &RedrawThrottle::request);
 
-    // No call runs yet; the observer is set where the calls run.
-    callOnDevice([observer = observer()] { Tarsic.setTrafficObserver(observer); });
+    // Set where the calls run, and not waited for: every call started later runs after it
+    // on that one thread.
+    deviceThreadPool()->start([observer = observer()] { Tarsic.setTrafficObserver(observer); });
 }
 
 void TrafficDock::makeContents()
