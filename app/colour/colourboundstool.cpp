@@ -229,9 +229,12 @@ void ColourBoundsTool::flushPreview()
 
 void ColourBoundsTool::redrawPreview()
 {
-    // Nobody looks: coming into sight draws it.
-    if (!inSight())
+    // Nobody looks: coming into sight draws it. The mask is then older than the frame, and no
+    // marks are drawn from it.
+    if (!inSight()) {
+        m_marksStale = false;
         return;
+    }
     m_mask = ColourPreview::mask(m_frame, spinBoxBounds(), m_selection, m_mask.image);
     for (ColourBoundsEditor* editor : editors()) {
         if (m_arriving)
@@ -239,13 +242,9 @@ void ColourBoundsTool::redrawPreview()
         else
             editor->setCounts(m_mask.frame, m_mask.selection);
     }
-    if (m_previewItem) {
-        const QRgb mean = ColourPreview::meanWithin(m_frame, m_mask.image);
-        const QColor colour = m_actions.markColour ? m_actions.markColour(mean) : QColor(Qt::blue);
-        m_previewItem->setPixmap(m_mask.image.isNull()
-                                     ? QPixmap()
-                                     : QPixmap::fromImage(ColourPreview::outlined(m_mask.image, colour.rgb())));
-    }
+    // The marks are drawn when they show: bounds that take in everything, or a preview switched
+    // off, still count.
+    m_marksStale = true;
     updatePreviewVisibility();
     ++m_redraws;
 }
@@ -261,8 +260,17 @@ void ColourBoundsTool::updatePreviewVisibility()
         return;
     // Bounds that take in every colour mark nothing, as the camera's bitmap is not fetched then:
     // a picture tinted all over would look like wrong colours to someone who has taught nothing.
-    m_previewItem->setVisible(inSight() && m_previewShown && !m_frame.isNull()
-                              && spinBoxBounds() != ColourBounds::Bounds());
+    const bool shown = inSight() && m_previewShown && !m_frame.isNull()
+                       && spinBoxBounds() != ColourBounds::Bounds();
+    if (shown && m_marksStale) {
+        m_marksStale = false;
+        const QRgb mean = ColourPreview::meanWithin(m_frame, m_mask.image);
+        const QColor colour = m_actions.markColour ? m_actions.markColour(mean) : QColor(Qt::blue);
+        m_previewItem->setPixmap(m_mask.image.isNull()
+                                     ? QPixmap()
+                                     : QPixmap::fromImage(ColourPreview::outlined(m_mask.image, colour.rgb())));
+    }
+    m_previewItem->setVisible(shown);
 }
 
 void ColourBoundsTool::bitmapArrived(const Tarsic4_image_data_t& bitmap)

@@ -136,6 +136,8 @@ private:
     // What a newly made editor is to show: the one switch for both, the last bitmap's comparison.
     bool m_previewShown = true;
     std::optional<ColourPreview::Comparison> m_comparison;
+    // The preview's marks are not drawn from the last mask yet.
+    bool m_marksStale = false;
     // The spin boxes are being written from the editor: one redraw afterwards is enough.
     bool m_writingSpinBoxes = false;
     bool m_placed = false;

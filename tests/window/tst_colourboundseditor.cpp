@@ -209,6 +209,22 @@ void ColourBoundsEditorTest::spinBoxesAndPreviewInStep()
     tool()->panelEditor()->findChild<QCheckBox*>()->click();
     QVERIFY(!previewItem->isVisible());
     QVERIFY(!editor()->previewShown());
+
+    // A picture that comes while the preview is off is marked once it is on again: the red
+    // quarter now top right, and nothing left of it.
+    QImage mirrored(160, 120, QImage::Format_RGB32);
+    mirrored.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 80; x < 160; ++x)
+            mirrored.setPixel(x, y, qRgb(255, 0, 0));
+    window->showFrame(QPixmap::fromImage(mirrored));
+    tool()->flushPreview();
+    QVERIFY(!previewItem->isVisible());
+    tool()->panelEditor()->findChild<QCheckBox*>()->click();
+    QVERIFY(previewItem->isVisible());
+    const QImage remarked = previewItem->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(qAlpha(remarked.pixel(10, 10)), 0);
+    QVERIFY(qAlpha(remarked.pixel(120, 30)) > 0);
 }
 
 // While a new frame fills in there is nothing to study: both editors say so and mark nothing,
