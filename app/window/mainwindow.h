@@ -575,6 +575,7 @@ private:
     // meanwhile is told at once, with the one box of a lost line.
     void setUpLineWatch();
     QFutureWatcher<int> lineCheckWatcher;
+    QTimer* lineCheck = nullptr;
     // Shortcuts of the actions, also shown in their tool tips.
     void setUpShortcuts();
     // The window's own tool windows (the Colour Bounds window, the traffic dock when it

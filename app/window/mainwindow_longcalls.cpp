@@ -55,7 +55,8 @@ void MainWindow::setUpLineWatch()
     // While calls run they notice a lost line themselves. In between, a look at the port on
     // the device thread, which takes nothing from the line and waits for nothing, sees a
     // hang-up (an unplugged adapter, a closed terminal, a network port whose server went).
-    auto* lineCheck = new QTimer(this);
+    // While the window waits for a call of its own, the look rests (waitForGUIFuture).
+    lineCheck = new QTimer(this);
     connect(&lineCheckWatcher, &QFutureWatcher<int>::finished, this, [this] {
         if (lineCheckWatcher.result() > 0 && ui->actionEnd->isEnabled())
             disconnectWhenFree();

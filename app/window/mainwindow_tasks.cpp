@@ -42,11 +42,15 @@ int MainWindow::waitForGUIFuture()
 {
     callProgress->callStarted();
     showStopAvailable(true);
+    // The call sees a lost line as it happens, and the window hears of it when the call
+    // returns: looking meanwhile would only wake the window four times a second.
+    lineCheck->stop();
     GUIFutureWatcher.setFuture(GUIFuture);
     // A loop can also end because the application is quitting; the call must still be
     // waited for, since it writes into this window.
     while (!GUIFuture.isFinished())
         GUIEventLoop.exec();
+    lineCheck->start();
     callProgress->callFinished();
     showStopAvailable(false);
     return GUIFuture.result();
