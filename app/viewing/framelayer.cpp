@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
 
 FrameLayer::FrameLayer()
@@ -41,4 +42,15 @@ void FrameLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* option
         return;
     painter->setRenderHint(QPainter::SmoothPixmapTransform, transformationMode() == Qt::SmoothTransformation);
     painter->drawImage(QRectF(part).translated(offset()), *m_filling, part);
+}
+
+QPainterPath FrameLayer::opaqueArea() const
+{
+    // As paint() draws it: the filling picture, or the pixmap.
+    const bool filling = m_filling && m_filling->size() == pixmap().size();
+    const bool opaque = filling ? !m_filling->hasAlphaChannel() : !pixmap().isNull() && !pixmap().hasAlphaChannel();
+    QPainterPath area;
+    if (opaque)
+        area.addRect(QRectF(offset(), pixmap().deviceIndependentSize()));
+    return area;
 }

@@ -21,6 +21,9 @@ public:
     bool isFilling() const { return m_filling != nullptr; }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // The whole picture, when nothing shows through it: a camera's frame, or an opened
+    // picture without transparency.
+    QPainterPath opaqueArea() const override;
 
 private:
     const QImage* m_filling = nullptr;

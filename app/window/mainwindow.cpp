@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -40,6 +41,33 @@ void MyQGraphicsScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     QGraphicsScene::mouseReleaseEvent(event);
     Q_EMIT selectionChanged();
+}
+
+void MyQGraphicsScene::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    // The view's wall, painted here instead of by its viewport, and not under an opaque picture:
+    // each refresh of a filling frame would fill the wall under the new columns first.
+    const QList<QGraphicsView*> shown = views();
+    if (shown.isEmpty())
+        return;
+    const QBrush wall = shown.first()->viewport()->palette().brush(QPalette::Base);
+    QRectF cover;
+    if (wallCover && wallCover->isVisible() && wallCover->effectiveOpacity() >= 1.0)
+        cover = wallCover->mapToScene(wallCover->opaqueArea()).boundingRect() & rect;
+    if (cover.isEmpty()) {
+        painter->fillRect(rect, wall);
+        return;
+    }
+    const QRectF around[4] = {
+        QRectF(rect.left(), rect.top(), rect.width(), cover.top() - rect.top()),
+        QRectF(rect.left(), cover.bottom(), rect.width(), rect.bottom() - cover.bottom()),
+        QRectF(rect.left(), cover.top(), cover.left() - rect.left(), cover.height()),
+        QRectF(cover.right(), cover.top(), rect.right() - cover.right(), cover.height()),
+    };
+    for (const QRectF& part : around) {
+        if (part.width() > 0 && part.height() > 0)
+            painter->fillRect(part, wall);
+    }
 }
 
 MainWindow::MainWindow(QWidget* parent)
@@ -78,6 +106,9 @@ MainWindow::MainWindow(QWidget* parent)
     SFSBView->addItem(SBPixmap);
     SFSBView->addItem(SFRect);
     ui->imageView->setScene(SFSBView);
+    // The scene paints the wall behind the picture itself (MyQGraphicsScene::drawBackground).
+    SFSBView->setWallCover(SFPixmap);
+    ui->imageView->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     imageZoom = new ImageViewZoom(ui->imageView);
     // The shortcuts work anywhere on the Viewing tab; the view's context menu lists them.
     ui->imageView->setContextMenuPolicy(Qt::ActionsContextMenu);

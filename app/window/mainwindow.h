@@ -64,10 +64,16 @@ class MyQGraphicsScene : public QGraphicsScene
 
 public:
     MyQGraphicsScene();
+    // The wall behind the picture is not painted where this item is opaque (its opaqueArea()).
+    void setWallCover(QGraphicsItem* item) { wallCover = item; }
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    QGraphicsItem* wallCover = nullptr;
 };
 
 class MainWindow : public QMainWindow

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void frameAtEachResolution();
     void bitmapLayer();
     void opacities();
+    void wallBehindThePicture();
     void saveAndOpen();
     void fileFailures_data();
     void fileFailures();
@@ -309,6 +310,40 @@ void ViewingTest::opacities()
     ui()->actionBegin->trigger();
     QCOMPARE(window->SFPixmap->opacity(), 0.0);
     QCOMPARE(window->SBPixmap->opacity(), 0.75);
+}
+
+// The view's wall shows wherever the picture does not cover it: beside it, through its
+// transparent pixels, through a frame made faint, and once it is cleared.
+void ViewingTest::wallBehindThePicture()
+{
+    // Wider than the view, so that the wall shows above and below: opaque red on the left,
+    // transparent on the right.
+    QImage picture(160, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    connectToSimulator();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    openFrame(picture);
+    QWidget* viewport = ui()->imageView->viewport();
+    const QRgb wall = viewport->palette().color(QPalette::Base).rgb();
+    const auto shown = [&](const QPointF& scenePoint) {
+        const QImage grabbed = viewport->grab().toImage();
+        const QPoint at = scenePoint.isNull() ? QPoint(viewport->width() / 2, 1) : viewPoint(scenePoint);
+        return grabbed.pixel(at * grabbed.devicePixelRatio());
+    };
+    QCOMPARE(shown(QPointF(40, 20)), qRgb(255, 0, 0));
+    QCOMPARE(shown(QPointF(120, 20)), wall);
+    QCOMPARE(shown(QPointF()), wall);
+
+    ui()->sentFrameOpacitySpinBox->setEnabled(true);
+    ui()->sentFrameOpacitySpinBox->setValue(0.5);
+    const QRgb faint = shown(QPointF(40, 20));
+    QCOMPARE(qRed(faint), qRed(wall));
+    QVERIFY2(qAbs(qGreen(faint) - qGreen(wall) / 2) <= 2, qPrintable(QColor(faint).name()));
+
+    ui()->actionClear_Frame->trigger();
+    QCOMPARE(shown(QPointF(40, 20)), wall);
 }
 
 void ViewingTest::saveAndOpen()
