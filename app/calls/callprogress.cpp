@@ -3,6 +3,7 @@
 #include "common/redrawthrottle.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QFutureWatcherBase>
 #include <QLabel>
 #include <QProgressBar>
@@ -92,9 +93,14 @@ void CallProgress::redraw()
 void CallProgress::setText(const QString& text)
 {
     // A label of fixed size does not lay the status bar out again when its text changes, and
-    // the text of a call changes four times a second: the label keeps the widest width its
-    // texts have needed until the next call.
+    // the text of a call changes up to four times a second: the label keeps the widest width
+    // its texts have needed until the next call. A text no wider than one before fits that
+    // width, and its advance is found far sooner than the label's own measure of it.
     label->setText(text);
+    const qreal advance = QFontMetricsF(label->font()).horizontalAdvance(text);
+    if (advance <= widestAdvance)
+        return;
+    widestAdvance = advance;
     const QSize wanted = label->sizeHint();
     const QSize kept(qMax(wanted.width(), label->minimumWidth()), wanted.height());
     if (label->minimumSize() != kept || label->maximumSize() != kept)
@@ -103,6 +109,7 @@ void CallProgress::setText(const QString& text)
 
 void CallProgress::freeTextSize()
 {
+    widestAdvance = -1;
     label->setMinimumSize(0, 0);
     label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }

@@ -94,6 +94,8 @@ private:
     // The latest report, shown at the throttle's pace.
     int value = 0;
     QString latestText;
+    // The widest of the call's texts so far, as laid out in the label's font.
+    qreal widestAdvance = -1;
     bool running = false;
     bool quiet = false;
     bool cursorSet = false;
