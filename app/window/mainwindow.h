@@ -592,9 +592,9 @@ private:
     // Progress, Stop and the frame that fills in while it arrives.
     CallProgress* callProgress;
     ProgressiveFrame progressiveFrame;
-    // A filling frame is redrawn at most this often: five steps of about five columns a second
+    // A filling frame is redrawn at most this often: four steps of about six columns a second
     // at 230400 baud. Each paint of the window costs far more than the few columns it adds.
-    static constexpr int FrameRefreshMs = 200;
+    static constexpr int FrameRefreshMs = 250;
     RedrawThrottle* frameRedraw;
     // A frame transfer is in flight and its columns go into the frame layer as they arrive.
     bool frameFilling = false;
