@@ -185,7 +185,9 @@ void ColourBoundsTool::frameChanged()
     m_arriving = false;
     const QPixmap pixmap = m_frameLayer->pixmap();
     m_frame = pixmap.isNull() ? QImage() : ColourPreview::rgb565(pixmap.toImage());
-    m_selection = QRect();
+    // A selection still drawn over the new picture (the live view's next frame) is studied
+    // in it; the window clears the selection itself when the picture takes it away.
+    m_selection &= m_frame.rect();
     for (ColourBoundsEditor* editor : editors())
         editor->setPixels(m_frame, m_selection);
     m_throttle->cancel();

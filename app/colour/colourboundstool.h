@@ -69,7 +69,8 @@ public:
     ColourBoundsEditor* panelEditor() const { return m_panelEditor; }
     TuningStore* tunings() const { return m_tunings; }
 
-    // The frame layer's picture changed (sent, opened, cleared).
+    // The frame layer's picture changed (sent, opened, cleared). The selection stays where it
+    // lies within the new picture.
     void frameChanged();
     // A new frame fills in on the frame layer: there is nothing to study until it is whole,
     // when frameChanged() follows.

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void smallRectangleMoves();
     void readoutUnderThePointer();
     void offlineStudyLikeOnline();
+    void selectionOutlivesLiveFrames();
     void selectionFromTheKeyboard();
 
 private:
@@ -495,6 +496,47 @@ void WorkspaceTest::offlineStudyLikeOnline()
 }
 
 // Shift with the arrows draws a box from the middle and grows it, Ctrl moves it, a bitmap
+
+// A box drawn in the live view stays on the picture as new frames come, and the colour tools
+// go on studying it: their counts are the box's, not the whole frame's.
+void WorkspaceTest::selectionOutlivesLiveFrames()
+{
+    connectToSimulator();
+    LiveView* live = window->liveView;
+    const QRect box(20, 15, 12, 9);
+    int drawnAtFrame = -1;
+    int checkedFrames = 0;
+    qint64 selectionPixels = -1;
+    QRectF shownBox;
+    QTimer looker;
+    QObject::connect(&looker, &QTimer::timeout, [&] {
+        if (live->framesShown() > 30)
+            live->stop();
+        if (live->framesShown() < 1)
+            return;
+        if (drawnAtFrame < 0) {
+            window->SFRect->setRect(QRectF(box));
+            window->colourBounds->selectionChanged(box);
+            drawnAtFrame = live->framesShown();
+            return;
+        }
+        if (live->framesShown() >= drawnAtFrame + 2 && checkedFrames == 0) {
+            ++checkedFrames;
+            window->colourBounds->flushPreview();
+            selectionPixels = window->colourBounds->preview().selection.pixels;
+            shownBox = window->SFRect->rect();
+            live->stop();
+        }
+    });
+    looker.start(2);
+    live->action()->trigger();
+    looker.stop();
+
+    QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
+    QCOMPARE(checkedFrames, 1);
+    QCOMPARE(shownBox, QRectF(box));
+    QCOMPARE(selectionPixels, qint64(box.width()) * box.height());
+}
 // cell at a time; Track Selection takes it.
 void WorkspaceTest::selectionFromTheKeyboard()
 {
