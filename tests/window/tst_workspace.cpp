@@ -495,8 +495,6 @@ void WorkspaceTest::offlineStudyLikeOnline()
     QVERIFY(!window->teachHint->text().contains(QStringLiteral("not sent yet")));
 }
 
-// Shift with the arrows draws a box from the middle and grows it, Ctrl moves it, a bitmap
-
 // A box drawn in the live view stays on the picture as new frames come, and the colour tools
 // go on studying it: their counts are the box's, not the whole frame's.
 void WorkspaceTest::selectionOutlivesLiveFrames()
@@ -505,7 +503,7 @@ void WorkspaceTest::selectionOutlivesLiveFrames()
     LiveView* live = window->liveView;
     const QRect box(20, 15, 12, 9);
     int drawnAtFrame = -1;
-    int checkedFrames = 0;
+    bool checked = false;
     qint64 selectionPixels = -1;
     QRectF shownBox;
     QTimer looker;
@@ -520,8 +518,8 @@ void WorkspaceTest::selectionOutlivesLiveFrames()
             drawnAtFrame = live->framesShown();
             return;
         }
-        if (live->framesShown() >= drawnAtFrame + 2 && checkedFrames == 0) {
-            ++checkedFrames;
+        if (live->framesShown() >= drawnAtFrame + 2 && !checked) {
+            checked = true;
             window->colourBounds->flushPreview();
             selectionPixels = window->colourBounds->preview().selection.pixels;
             shownBox = window->SFRect->rect();
@@ -533,10 +531,12 @@ void WorkspaceTest::selectionOutlivesLiveFrames()
     looker.stop();
 
     QVERIFY2(answers->seen().isEmpty(), qPrintable(answers->describe()));
-    QCOMPARE(checkedFrames, 1);
+    QVERIFY(checked);
     QCOMPARE(shownBox, QRectF(box));
     QCOMPARE(selectionPixels, qint64(box.width()) * box.height());
 }
+
+// Shift with the arrows draws a box from the middle and grows it, Ctrl moves it, a bitmap
 // cell at a time; Track Selection takes it.
 void WorkspaceTest::selectionFromTheKeyboard()
 {
